@@ -1,0 +1,47 @@
+# drevane_component(NAME <target> [DEPS <libs>...] [TEST_DEPS <libs>...])
+#
+# One library per component folder: public headers in include/, sources in src/ (plus src/posix or
+# src/win32 for the platform-specific halves), unit tests in tests/*.cpp (one test binary), and
+# libFuzzer targets in fuzz/*.cpp (one binary each, only with DREVANE_FUZZ).
+function(drevane_component)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(WIN32)
+    file(GLOB os_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/win32/*.cpp)
+  else()
+    file(GLOB os_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/posix/*.cpp)
+  endif()
+  list(APPEND sources ${os_sources})
+
+  if(sources)
+    add_library(${ARG_NAME} STATIC ${sources})
+    target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                           PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${ARG_NAME} INTERFACE)
+    target_include_directories(${ARG_NAME} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(drevane::${ARG_NAME} ALIAS ${ARG_NAME})
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(DREVANE_TESTS AND tests AND NOT DREVANE_FUZZ)
+    add_executable(${ARG_NAME}_tests ${tests})
+    target_include_directories(${ARG_NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+                                                         ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_MODE PRE_TEST
+                         PROPERTIES TIMEOUT 120 LABELS unit)
+  endif()
+
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  if(DREVANE_FUZZ)
+    foreach(fuzzer IN LISTS fuzzers)
+      get_filename_component(fuzz_name ${fuzzer} NAME_WE)
+      add_executable(fuzz_${fuzz_name} ${fuzzer})
+      target_link_libraries(fuzz_${fuzz_name} PRIVATE ${ARG_NAME})
+      target_link_options(fuzz_${fuzz_name} PRIVATE -fsanitize=fuzzer)
+    endforeach()
+  endif()
+endfunction()
