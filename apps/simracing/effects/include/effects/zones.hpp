@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "effects/seat.hpp"
+
+namespace effects {
+
+// The eight transducer zones of the seat. The numeric order is fixed: sets, presets and the
+// channel maps all rely on it.
+enum class SeatZone : std::uint8_t {
+  SeatFrontLeft = 0,
+  SeatFrontRight = 1,
+  BackrestBottomLeft = 2,
+  BackrestBottomRight = 3,
+  BackrestMiddleLeft = 4,
+  BackrestMiddleRight = 5,
+  SeatMiddleLeft = 6,
+  SeatMiddleRight = 7,
+};
+
+inline constexpr std::array<SeatZone, 8> all_seat_zones{
+    SeatZone::SeatFrontLeft,      SeatZone::SeatFrontRight,      SeatZone::BackrestBottomLeft,
+    SeatZone::BackrestBottomRight, SeatZone::BackrestMiddleLeft, SeatZone::BackrestMiddleRight,
+    SeatZone::SeatMiddleLeft,     SeatZone::SeatMiddleRight,
+};
+
+// The zone's name in presets, in the UI and in display form: "seatFrontLeft", ...
+std::string_view zone_name(SeatZone zone);
+// The variant name used in log lines: "SeatFrontLeft", ...
+std::string_view debug_name(SeatZone zone);
+
+// Reads a zone name. Only the exact names of `zone_name` are accepted (case counts, nothing is
+// trimmed); anything else fails with "Invalid Zone Name <text>".
+std::expected<SeatZone, std::string> parse_seat_zone(std::string_view name);
+
+// The four backrest zones take the backrest gain, the four seat zones the seat gain.
+bool is_backrest(SeatZone zone);
+
+// The output channel that drives `zone` on a seat of `kind`. Always below channel_count(kind).
+std::uint16_t zone_channel(SeatKind kind, SeatZone zone);
+
+// One entry of an effect's zone list: the zone and its share of the effect.
+struct ZoneAmplitude {
+  SeatZone zone = SeatZone::SeatFrontLeft;
+  float amplitude = 0.0F;
+  bool operator==(const ZoneAmplitude&) const = default;
+};
+
+// An effect's zones in their stored order; a zone may appear more than once.
+using ZoneList = std::vector<ZoneAmplitude>;
+
+}  // namespace effects
