@@ -1,0 +1,92 @@
+#include "platform/shared_memory.hpp"
+
+#include <utility>
+
+#include <windows.h>
+
+#include "object_name.hpp"
+#include "wide_name.hpp"
+
+namespace platform {
+
+struct SharedMemory::Impl {
+  HANDLE mapping;
+  const std::byte* view;
+  std::size_t size;
+
+  Impl(HANDLE m, const std::byte* v, std::size_t s) : mapping(m), view(v), size(s) {}
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() {
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+  }
+};
+
+namespace {
+
+struct MappingHandle {
+  HANDLE handle;
+  ~MappingHandle() {
+    if (handle) CloseHandle(handle);
+  }
+  HANDLE release() { return std::exchange(handle, nullptr); }
+};
+
+// The exact size of a section, as the system keeps it; the view itself is rounded up to whole
+// memory pages, so its size would overstate a short page.
+struct SectionBasicInformation {
+  void* base_address;
+  ULONG attributes;
+  LARGE_INTEGER size;
+};
+using QuerySection = LONG(NTAPI*)(HANDLE, int, void*, SIZE_T, SIZE_T*);
+constexpr int section_basic_information = 0;
+
+std::size_t section_size(HANDLE mapping, const void* view) {
+  static const auto query = reinterpret_cast<QuerySection>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySection")));
+  SectionBasicInformation info{};
+  if (query && query(mapping, section_basic_information, &info, sizeof info, nullptr) >= 0 &&
+      info.size.QuadPart > 0) {
+    return static_cast<std::size_t>(info.size.QuadPart);
+  }
+  MEMORY_BASIC_INFORMATION region{};
+  if (VirtualQuery(view, &region, sizeof region) == 0) return 0;
+  return region.RegionSize;
+}
+
+std::string failure(std::string_view what, std::string_view name) {
+  return std::string(what) + " \"" + std::string(name) + "\": " + system_error_text(GetLastError());
+}
+
+}  // namespace
+
+std::expected<SharedMemory, std::string> SharedMemory::open(std::string_view name) {
+  auto base = object_base_name(name);
+  if (!base) return std::unexpected(base.error());
+  MappingHandle mapping{
+      OpenFileMappingW(FILE_MAP_READ | SECTION_QUERY, FALSE, local_object_name(*base).c_str())};
+  if (!mapping.handle) return std::unexpected(failure("cannot open shared memory", name));
+  const void* view = MapViewOfFile(mapping.handle, FILE_MAP_READ, 0, 0, 0);
+  if (!view) return std::unexpected(failure("cannot map shared memory", name));
+  const std::size_t size = section_size(mapping.handle, view);
+  if (size == 0) {
+    UnmapViewOfFile(view);
+    return std::unexpected("shared memory \"" + std::string(name) + "\" is empty");
+  }
+  return SharedMemory(
+      std::make_unique<Impl>(mapping.release(), static_cast<const std::byte*>(view), size));
+}
+
+SharedMemory::SharedMemory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SharedMemory::SharedMemory(SharedMemory&&) noexcept = default;
+SharedMemory& SharedMemory::operator=(SharedMemory&&) noexcept = default;
+SharedMemory::~SharedMemory() = default;
+
+std::span<const std::byte> SharedMemory::bytes() const {
+  if (!impl_) return {};
+  return {impl_->view, impl_->size};
+}
+
+}  // namespace platform
