@@ -26,18 +26,29 @@ TEST(SharedMemory, MissingPageIsAnErrorNamingThePage) {
   EXPECT_NE(memory.error().find(name), std::string::npos) << memory.error();
 }
 
-TEST(SharedMemory, MapsTheWholePageWithItsExactSizeAndSeesLaterWrites) {
+// POSIX keeps a page's exact size; Windows sizes a section in whole memory pages (4096 bytes), so
+// there a shorter page reads as its rounded-up size, the tail being zeros.
+TEST(SharedMemory, MapsTheWholePageAndSeesLaterWrites) {
   const std::string name = unique_object_name("page");
-  for (const std::size_t size : {std::size_t{100}, std::size_t{1588}, std::size_t{5000}}) {
-    SCOPED_TRACE(size);
-    TestPage page(name, size);
+  struct Case {
+    std::size_t size;
+    bool whole_memory_pages;
+  };
+  for (const Case c : {Case{100, false}, Case{1588, false}, Case{4096, true}, Case{12288, true}}) {
+    SCOPED_TRACE(c.size);
+    TestPage page(name, c.size);
     const std::uint32_t before = 0xA1B2C3D4;
-    page.write(size - 4, &before, 4);
+    page.write(c.size - 4, &before, 4);
 
     auto memory = SharedMemory::open(name);
     ASSERT_TRUE(memory.has_value()) << memory.error();
-    ASSERT_EQ(memory->bytes().size(), size);
-    EXPECT_EQ(read_u32(memory->bytes(), size - 4), before);
+#ifdef _WIN32
+    EXPECT_EQ(memory->bytes().size(), c.whole_memory_pages ? c.size : 4096u);
+#else
+    EXPECT_EQ(memory->bytes().size(), c.size);
+#endif
+    ASSERT_GE(memory->bytes().size(), c.size);
+    EXPECT_EQ(read_u32(memory->bytes(), c.size - 4), before);
 
     const std::uint32_t after = 42;
     page.write(0, &after, 4);

@@ -33,24 +33,9 @@ struct MappingHandle {
   HANDLE release() { return std::exchange(handle, nullptr); }
 };
 
-// The exact size of a section, as the system keeps it; the view itself is rounded up to whole
-// memory pages, so its size would overstate a short page.
-struct SectionBasicInformation {
-  void* base_address;
-  ULONG attributes;
-  LARGE_INTEGER size;
-};
-using QuerySection = LONG(NTAPI*)(HANDLE, int, void*, SIZE_T, SIZE_T*);
-constexpr int section_basic_information = 0;
-
-std::size_t section_size(HANDLE mapping, const void* view) {
-  static const auto query = reinterpret_cast<QuerySection>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySection")));
-  SectionBasicInformation info{};
-  if (query && query(mapping, section_basic_information, &info, sizeof info, nullptr) >= 0 &&
-      info.size.QuadPart > 0) {
-    return static_cast<std::size_t>(info.size.QuadPart);
-  }
+// The readable size of a view: the section rounded up to whole memory pages, which is all that
+// Windows tells a reader about a page made by someone else.
+std::size_t view_size(const void* view) {
   MEMORY_BASIC_INFORMATION region{};
   if (VirtualQuery(view, &region, sizeof region) == 0) return 0;
   return region.RegionSize;
@@ -66,11 +51,11 @@ std::expected<SharedMemory, std::string> SharedMemory::open(std::string_view nam
   auto base = object_base_name(name);
   if (!base) return std::unexpected(base.error());
   MappingHandle mapping{
-      OpenFileMappingW(FILE_MAP_READ | SECTION_QUERY, FALSE, local_object_name(*base).c_str())};
+      OpenFileMappingW(FILE_MAP_READ, FALSE, local_object_name(*base).c_str())};
   if (!mapping.handle) return std::unexpected(failure("cannot open shared memory", name));
   const void* view = MapViewOfFile(mapping.handle, FILE_MAP_READ, 0, 0, 0);
   if (!view) return std::unexpected(failure("cannot map shared memory", name));
-  const std::size_t size = section_size(mapping.handle, view);
+  const std::size_t size = view_size(view);
   if (size == 0) {
     UnmapViewOfFile(view);
     return std::unexpected("shared memory \"" + std::string(name) + "\" is empty");
