@@ -1,0 +1,46 @@
+#include "polling_loops.hpp"
+
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "logging/log.hpp"
+
+namespace telemetry {
+namespace {
+
+void run_polling_loop(std::stop_token stop, TelemetrySource& source) {
+  try {
+    source.poll(std::move(stop));
+  } catch (const std::exception& error) {
+    logging::get(source.log_target())->error("polling loop failed: {}", error.what());
+  }
+}
+
+}  // namespace
+
+PollingLoops::PollingLoops(std::span<const std::unique_ptr<TelemetrySource>> sources) {
+  for (const auto& source : sources) {
+    if (!source->is_live()) continue;
+    source->reset_for_search();
+    try {
+      loops_.push_back(Loop{source.get(), std::jthread(run_polling_loop, std::ref(*source))});
+    } catch (const std::system_error& error) {
+      throw std::runtime_error(fmt::format("failed to spawn thread: {}", error.what()));
+    }
+  }
+}
+
+void PollingLoops::stop() {
+  for (auto& loop : loops_) {
+    logging::get(loop.source->log_target())
+        ->debug("stopping {} polling loop", loop.source->kind_text());
+    loop.thread.request_stop();
+  }
+  for (auto& loop : loops_) loop.thread.join();
+  loops_.clear();
+}
+
+}  // namespace telemetry

@@ -1,0 +1,51 @@
+#include "telemetry/provider.hpp"
+
+#include <exception>
+
+#include "logging/log.hpp"
+#include "provider_log.hpp"
+#include "provider_phases.hpp"
+
+namespace telemetry {
+
+spdlog::logger& provider_log() {
+  static const std::shared_ptr<spdlog::logger> logger = logging::get("telemetry::provider");
+  return *logger;
+}
+
+TelemetryProvider::TelemetryProvider(std::vector<std::unique_ptr<TelemetrySource>> sources,
+                                     ProviderOptions options)
+    : sources_(std::move(sources)),
+      options_(options),
+      telemetry_tx_(concurrency::Broadcast<TelemetryMessage>::create(broadcast_capacity)) {
+  provider_log().info("check for tele");
+  provider_log().debug("Check source");
+  worker_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+}
+
+// The worker's jthread asks it to stop and joins it; every polling loop it started is joined
+// before it returns.
+TelemetryProvider::~TelemetryProvider() = default;
+
+std::optional<SessionInfo> TelemetryProvider::current_session() const {
+  return current_session_.get();
+}
+
+TelemetryProvider::Receiver TelemetryProvider::subscribe_telemetry() const {
+  return telemetry_tx_.subscribe();
+}
+
+void TelemetryProvider::run(std::stop_token stop) {
+  try {
+    while (!stop.stop_requested()) {
+      std::optional<ChosenSource> chosen =
+          check_for_running_game(sources_, options_.check_interval, current_session_, stop);
+      if (!chosen) return;
+      telemetry_read_loop(std::move(*chosen), telemetry_tx_, stop);
+    }
+  } catch (const std::exception& error) {
+    provider_log().critical("telemetry provider stopped: {}", error.what());
+  }
+}
+
+}  // namespace telemetry
