@@ -1,0 +1,142 @@
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+#include <yaml-cpp/yaml.h>
+
+#include "gaugelet/iracing_client.hpp"
+#include "gaugelet/iracing_cp1252.hpp"
+#include "logging/log.hpp"
+
+namespace gaugelet {
+namespace {
+
+constexpr auto kStallLimit = std::chrono::seconds(30);
+constexpr auto kLongestEventWait = std::chrono::milliseconds(250);
+// While a stop may be requested, event waits are cut into slices this long so that a stop is
+// noticed promptly.
+constexpr auto kStopCheckInterval = std::chrono::milliseconds(50);
+
+std::shared_ptr<spdlog::logger> log() { return logging::get("gaugelet::iracing"); }
+
+IRacingReadError refused(std::string message) {
+  return {IRacingReadError::Kind::PageRefused, std::move(message)};
+}
+
+}  // namespace
+
+std::expected<IRacingClient, std::string> IRacingClient::attach(
+    std::unique_ptr<IRacingPageAccess> access, WallClock wall_clock) {
+  const auto header = read_iracing_header(access->page());
+  if (!header) return std::unexpected(header.error());
+  if (header->ver != kIRacingVersion) {
+    return std::unexpected(fmt::format("iRacing SDK version mismatch: expected {}, received {}",
+                                       kIRacingVersion, header->ver));
+  }
+  return IRacingClient(std::move(access), std::move(wall_clock));
+}
+
+IRacingClient::IRacingClient(std::unique_ptr<IRacingPageAccess> access, WallClock wall_clock)
+    : access_(std::move(access)), wall_clock_(std::move(wall_clock)) {}
+
+bool IRacingClient::connected_with(std::int32_t status) const {
+  if ((status & kIRacingStatusConnected) == 0) return false;
+  if (!last_update_) return true;
+  const auto now = wall_clock_();
+  return now >= *last_update_ && now - *last_update_ < kStallLimit;
+}
+
+bool iracing_connected(const IRacingClient& client) {
+  const auto header = read_iracing_header(client.access_->page());
+  return header && client.connected_with(header->status);
+}
+
+IRacingClient::PassResult IRacingClient::read_pass() {
+  // A buffer the game rewrites while it is copied is taken again once; if that copy is torn too,
+  // the sample is skipped.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto page = access_->page();
+    const auto header = read_iracing_header(page);
+    if (!header) return refused(header.error());
+    if (!connected_with(header->status)) {
+      return IRacingReadError{IRacingReadError::Kind::NotConnected, "iRacing is not connected"};
+    }
+    const auto layout = check_iracing_layout(*header, page.size());
+    if (!layout) return refused(layout.error());
+    auto vars = var_table(page, *layout);
+
+    const std::size_t newest = layout->newest_buffer();
+    const std::int32_t tick = layout->newest_tick();
+    if (tick <= last_tick_) {
+      last_tick_ = tick;
+      return NothingNew{};
+    }
+
+    const auto range = layout->buffer(newest);
+    const auto source = page.subspan(range.offset, range.length);
+    std::vector<std::byte> data(source.begin(), source.end());
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const auto after = read_iracing_header(access_->page());
+    if (!after || after->var_buf[newest].tick_count != tick) continue;
+
+    last_tick_ = tick;
+    last_update_ = wall_clock_();
+    auto session = session_info(page, *layout, header->session_info_update);
+    return IRacingFrame{std::move(data), *header, std::move(vars), std::move(session)};
+  }
+  return NothingNew{};
+}
+
+std::shared_ptr<const VarTable> IRacingClient::var_table(std::span<const std::byte> page,
+                                                         const IRacingLayout& layout) {
+  const auto range = layout.var_table();
+  const auto bytes = page.subspan(range.offset, range.length);
+  if (!var_table_ || !std::ranges::equal(bytes, var_table_bytes_)) {
+    var_table_bytes_.assign(bytes.begin(), bytes.end());
+    var_table_ = std::make_shared<const VarTable>(read_var_table(var_table_bytes_));
+  }
+  return var_table_;
+}
+
+std::shared_ptr<const YAML::Node> IRacingClient::session_info(std::span<const std::byte> page,
+                                                              const IRacingLayout& layout,
+                                                              std::int32_t update) {
+  if (session_info_ && session_info_->update == update) return session_info_->document;
+
+  const auto range = layout.session_info();
+  const std::string text = decode_cp1252(page.subspan(range.offset, range.length), range.length);
+  std::shared_ptr<const YAML::Node> document;
+  try {
+    auto documents = YAML::LoadAll(text);
+    if (documents.empty()) {
+      log()->warn("Session info did not contain any items (update {})", update);
+    } else {
+      document = std::make_shared<const YAML::Node>(std::move(documents.front()));
+    }
+  } catch (const YAML::Exception& error) {
+    log()->warn("Session info is not valid YAML (update {}): {}", update, error.what());
+  }
+  session_info_ = SessionInfoCache{update, document};
+  return document;
+}
+
+std::expected<IRacingFrame, IRacingReadError> read_iracing_frame(
+    IRacingClient& client, std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
+  for (;;) {
+    auto pass = client.read_pass();
+    if (auto* frame = std::get_if<IRacingFrame>(&pass)) return std::move(*frame);
+    if (auto* error = std::get_if<IRacingReadError>(&pass)) return std::unexpected(std::move(*error));
+
+    const auto now = std::chrono::steady_clock::now();
+    if (stop.stop_requested() || now >= deadline) {
+      return std::unexpected(IRacingReadError{IRacingReadError::Kind::Abandoned,
+                                              "no new iRacing sample before the deadline"});
+    }
+    auto wait = std::min<std::chrono::milliseconds>(
+        kLongestEventWait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    if (stop.stop_possible()) wait = std::min<std::chrono::milliseconds>(wait, kStopCheckInterval);
+    client.access_->wait_for_data(wait);
+  }
+}
+
+}  // namespace gaugelet
