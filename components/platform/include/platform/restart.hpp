@@ -1,0 +1,13 @@
+#pragma once
+
+namespace platform {
+
+// The exit code of a process that ends in order to be started again.
+inline constexpr int kRestartExitCode = 2147483647;
+
+// Starts this program again with the same arguments and environment, then ends the running
+// process with kRestartExitCode (standard streams flushed, no destructors run: other threads may
+// still be busy). Never returns.
+[[noreturn]] void restart_program();
+
+}  // namespace platform

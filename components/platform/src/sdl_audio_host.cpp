@@ -1,0 +1,174 @@
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <utility>
+
+#include "platform/audio_host.hpp"
+
+namespace platform {
+namespace {
+
+std::string sdl_error(std::string_view what) {
+  return std::string(what) + ": " + SDL_GetError();
+}
+
+std::optional<SampleFormat> from_sdl(SDL_AudioFormat format) {
+  switch (format) {
+    case AUDIO_S8: return SampleFormat::I8;
+    case AUDIO_U8: return SampleFormat::U8;
+    case AUDIO_S16SYS: return SampleFormat::I16;
+    case AUDIO_U16SYS: return SampleFormat::U16;
+    case AUDIO_S32SYS: return SampleFormat::I32;
+    case AUDIO_F32SYS: return SampleFormat::F32;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<SDL_AudioFormat> to_sdl(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::I8: return AUDIO_S8;
+    case SampleFormat::U8: return AUDIO_U8;
+    case SampleFormat::I16: return AUDIO_S16SYS;
+    case SampleFormat::U16: return AUDIO_U16SYS;
+    case SampleFormat::I32: return AUDIO_S32SYS;
+    case SampleFormat::F32: return AUDIO_F32SYS;
+    default: return std::nullopt;
+  }
+}
+
+// SDL has no error callback: a device that goes away (SDL_AUDIODEVICEREMOVED) is marked stopped
+// while the stream still counts as open, so a watcher polls the device status while it plays.
+constexpr auto kWatchInterval = std::chrono::milliseconds(50);
+
+class SdlOutputStream final : public OutputStream {
+ public:
+  SdlOutputStream(DataCallback on_data, ErrorCallback on_error)
+      : on_data_(std::move(on_data)), on_error_(std::move(on_error)) {}
+
+  ~SdlOutputStream() override {
+    watcher_ = {};
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+  }
+
+  std::expected<void, std::string> open(const OutputDevice& device, const StreamConfig& config,
+                                        SDL_AudioFormat format) {
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(config.sample_rate);
+    wanted.format = format;
+    wanted.channels = static_cast<Uint8>(config.channels);
+    wanted.samples = static_cast<Uint16>(config.buffer_frames);
+    wanted.callback = &SdlOutputStream::fill;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    device_ = SDL_OpenAudioDevice(device.name.c_str(), 0, &wanted, &obtained, 0);
+    if (device_ == 0) return std::unexpected(sdl_error("SDL_OpenAudioDevice"));
+    return {};
+  }
+
+  std::expected<void, std::string> play() override {
+    SDL_PauseAudioDevice(device_, 0);
+    if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) {
+      return std::unexpected(std::string("the audio device did not start playing"));
+    }
+    if (!watcher_.joinable()) {
+      watcher_ = std::jthread([this](std::stop_token stop) { watch(stop); });
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> pause() override {
+    watcher_ = {};
+    SDL_PauseAudioDevice(device_, 1);
+    return {};
+  }
+
+ private:
+  static void SDLCALL fill(void* self, Uint8* buffer, int length) {
+    static_cast<SdlOutputStream*>(self)->on_data_(
+        std::span(reinterpret_cast<std::byte*>(buffer), static_cast<std::size_t>(length)));
+  }
+
+  void watch(std::stop_token stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    for (;;) {
+      wake.wait_for(lock, stop, kWatchInterval, [] { return false; });
+      if (stop.stop_requested()) return;
+      if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        on_error_(StreamError{StreamError::Kind::DeviceNotAvailable, {}});
+        return;
+      }
+    }
+  }
+
+  DataCallback on_data_;
+  ErrorCallback on_error_;
+  SDL_AudioDeviceID device_ = 0;
+  std::jthread watcher_;
+};
+
+class SdlAudioHost final : public AudioHost {
+ public:
+  ~SdlAudioHost() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
+  std::expected<std::size_t, std::string> output_device_count() override {
+    const int count = SDL_GetNumAudioDevices(0);
+    if (count < 0) return std::unexpected(sdl_error("SDL_GetNumAudioDevices"));
+    return static_cast<std::size_t>(count);
+  }
+
+  std::expected<std::string, std::string> output_device_name(std::size_t index) override {
+    const char* name = SDL_GetAudioDeviceName(static_cast<int>(index), 0);
+    if (name == nullptr) return std::unexpected(sdl_error("SDL_GetAudioDeviceName"));
+    return std::string(name);
+  }
+
+  std::expected<OutputConfig, std::string> default_output_config(std::size_t index) override {
+    SDL_AudioSpec spec{};
+    if (SDL_GetAudioDeviceSpec(static_cast<int>(index), 0, &spec) != 0) {
+      return std::unexpected(sdl_error("SDL_GetAudioDeviceSpec"));
+    }
+    OutputConfig config;
+    config.channels = spec.channels;
+    config.sample_rate = static_cast<std::uint32_t>(spec.freq);
+    // A device format SDL cannot name (a 24-bit sink reports 0) is played as float; SDL converts.
+    config.format = from_sdl(spec.format).value_or(SampleFormat::F32);
+    return config;
+  }
+
+  std::expected<std::unique_ptr<OutputStream>, std::string> build_output_stream(
+      const OutputDevice& device, const StreamConfig& config, SampleFormat format,
+      DataCallback on_data, ErrorCallback on_error) override {
+    const auto sdl_format = to_sdl(format);
+    if (!sdl_format) {
+      return std::unexpected("sample format " + std::string(debug_name(format)) +
+                             " is not supported by the audio host");
+    }
+    if (config.buffer_frames == 0 || config.buffer_frames > 0xFFFF) {
+      return std::unexpected("buffer size " + std::to_string(config.buffer_frames) +
+                             " is outside 1..65535 frames");
+    }
+    auto stream = std::make_unique<SdlOutputStream>(std::move(on_data), std::move(on_error));
+    if (auto opened = stream->open(device, config, *sdl_format); !opened) {
+      return std::unexpected(opened.error());
+    }
+    return stream;
+  }
+};
+
+}  // namespace
+
+std::expected<std::shared_ptr<AudioHost>, std::string> default_audio_host() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    return std::unexpected(sdl_error("SDL_InitSubSystem"));
+  }
+  return std::make_shared<SdlAudioHost>();
+}
+
+}  // namespace platform
