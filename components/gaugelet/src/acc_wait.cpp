@@ -1,0 +1,17 @@
+#include <condition_variable>
+#include <mutex>
+
+#include "gaugelet/acc_wait.hpp"
+
+namespace gaugelet::acc {
+
+bool WaitBound::sleep(Clock::duration duration) const {
+  const auto until = std::min(Clock::now() + duration, deadline_);
+  std::mutex mutex;
+  std::condition_variable_any woken;
+  std::unique_lock lock(mutex);
+  woken.wait_until(lock, stop_, until, [] { return false; });
+  return !ended();
+}
+
+}  // namespace gaugelet::acc
