@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+
+#include "effects/effect.hpp"
+
+namespace effects {
+
+struct GearShiftParams {
+  std::uint64_t upshift_ms = 120;
+  std::uint64_t downshift_ms = 200;
+  float frequency = 38.0F;
+  bool operator==(const GearShiftParams&) const = default;
+};
+
+// A short pulse at every gear change, stronger in low gears. The pulse is ended by a release
+// task on the current thread's scheduler (see scheduler.hpp) after upshift_ms or downshift_ms.
+class GearShift final : public EffectBase {
+ public:
+  // The oscillator starts at 38 Hz whatever the parameters; it moves to the parameters'
+  // frequency at the first gear change.
+  GearShift(ZoneList zones, float relative_gain, float seat_gain, float backrest_gain,
+            std::uint32_t sample_rate, std::optional<GearShiftParams> params);
+
+  std::string_view name() const override { return "gearShift"; }
+  // Needs a scheduler installed on the calling thread once a gear change is seen; without one it
+  // throws std::logic_error and changes nothing.
+  void update(const telemetry::CarState& state) override;
+  void reset() override;
+  float sample() override;
+  OscillatorState oscillator_state() const override;
+
+  const GearShiftParams& params() const { return params_; }
+
+ private:
+  // Shared with the release tasks, which may outlive the effect.
+  struct LockedOscillator {
+    explicit LockedOscillator(std::uint32_t sample_rate) : oscillator(38.0F, 0.0F, sample_rate) {}
+    mutable std::shared_mutex mutex;
+    SineOscillator oscillator;
+  };
+
+  std::shared_ptr<LockedOscillator> shared_;
+  GearShiftParams params_;
+  std::int32_t last_gear_ = 0;
+};
+
+// Builds a gear shift with the default parameters when none are given.
+std::unique_ptr<GearShift> new_gear_shift(ZoneList zones, float relative_gain, float seat_gain,
+                                          float backrest_gain, std::uint32_t sample_rate,
+                                          std::optional<GearShiftParams> params);
+
+}  // namespace effects

@@ -1,0 +1,56 @@
+#include "effects/scheduler.hpp"
+
+namespace effects {
+namespace {
+
+thread_local Scheduler* installed_scheduler = nullptr;
+
+}  // namespace
+
+ScopedScheduler::ScopedScheduler(Scheduler& scheduler) : previous_(installed_scheduler) {
+  installed_scheduler = &scheduler;
+}
+
+ScopedScheduler::~ScopedScheduler() { installed_scheduler = previous_; }
+
+Scheduler* current_scheduler() { return installed_scheduler; }
+
+TimerThread::TimerThread() : thread_([this](std::stop_token stop) { run(stop); }) {}
+
+TimerThread::~TimerThread() {
+  thread_.request_stop();
+  thread_.join();
+}
+
+void TimerThread::run_after(std::chrono::milliseconds delay, Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_.emplace(std::chrono::steady_clock::now() + delay, std::move(task));
+  }
+  wake_.notify_one();
+}
+
+void TimerThread::run(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  while (!stop.stop_requested()) {
+    if (pending_.empty()) {
+      wake_.wait(lock, stop, [this] { return !pending_.empty(); });
+      continue;
+    }
+    const auto first = pending_.begin();
+    if (first->first > std::chrono::steady_clock::now()) {
+      const auto deadline = first->first;
+      wake_.wait_until(lock, stop, deadline, [this, deadline] {
+        return !pending_.empty() && pending_.begin()->first < deadline;
+      });
+      continue;
+    }
+    Task task = std::move(first->second);
+    pending_.erase(first);
+    lock.unlock();
+    task();
+    lock.lock();
+  }
+}
+
+}  // namespace effects
