@@ -1,0 +1,136 @@
+#include "gaugelet/ac_udp_client.hpp"
+
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "gaugelet/udp_pause.hpp"
+#include "logging/log.hpp"
+
+namespace gaugelet::ac_udp {
+namespace {
+
+std::shared_ptr<spdlog::logger> log() {
+  static const auto logger = logging::get("telemetry::ac_udp_client");
+  return logger;
+}
+
+std::string endpoint_text(const asio::ip::udp::endpoint& endpoint) {
+  return fmt::format("{}:{}", endpoint.address().to_string(), endpoint.port());
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<AssettoCorsaUdpClient>, std::string> AssettoCorsaUdpClient::start(
+    ClientOptions options) {
+  auto socket = UdpSocket::bind({asio::ip::address_v4::loopback(), 0});
+  if (!socket) return std::unexpected("Failed to bind to socket: " + socket.error().message);
+  if (auto connected = socket->connect(options.game); !connected) {
+    return std::unexpected("Failed to connect socket: " + connected.error().message);
+  }
+  std::unique_ptr<AssettoCorsaUdpClient> client(
+      new AssettoCorsaUdpClient(std::move(options), std::move(*socket)));
+  return client;
+}
+
+AssettoCorsaUdpClient::AssettoCorsaUdpClient(ClientOptions options, UdpSocket socket)
+    : options_(std::move(options)),
+      socket_(std::move(socket)),
+      state_(std::make_shared<ClientState>()) {
+  auto [sender, receiver] = CarRecordChannel::create(AcUdpMessage{HandshakeResponse{}});
+  first_receiver_.emplace(std::move(receiver));
+  thread_ = std::jthread([this, records = std::move(sender)](std::stop_token stop) mutable {
+    run(std::move(stop), std::move(records));
+  });
+}
+
+AssettoCorsaUdpClient::~AssettoCorsaUdpClient() {
+  log()->debug("Dropping AssettoCorsaUdpClient");
+  // The thread is joined before the dismiss goes out, so it cannot send a new handshake after it.
+  thread_.request_stop();
+  if (thread_.joinable()) thread_.join();
+  send_request(Operation::Dismiss);
+}
+
+CarRecordChannel::Receiver AssettoCorsaUdpClient::subscribe() const {
+  CarRecordChannel::Receiver receiver = *first_receiver_;
+  receiver.borrow_and_mark();
+  return receiver;
+}
+
+void AssettoCorsaUdpClient::send_request(Operation operation) {
+  const auto request = encode_request(operation);
+  if (auto sent = socket_.send(request); !sent) {
+    log()->debug("Failed to send request {}: {}", static_cast<int>(operation),
+                  sent.error().message);
+  }
+}
+
+void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender records) {
+  // One byte more than the largest record, so that a longer datagram (which the system cuts to
+  // the buffer) is never taken for a record.
+  std::array<std::byte, handshake_response_size + 1> buffer{};
+  ClientState& state = *state_;
+  while (!stop.stop_requested()) {
+    auto received = socket_.receive(buffer, options_.receive_timeout, stop);
+    if (!received) {
+      switch (received.error().kind) {
+        case UdpErrorKind::Stopped:
+          continue;
+        case UdpErrorKind::ConnectionReset:
+          log()->debug("Connection reset");
+          pause_unless_stopped(stop, options_.pause_after_failure);
+          break;
+        case UdpErrorKind::TimedOut:
+          log()->debug("Timed out");
+          if (state.handshake.has_value()) {
+            log()->debug("Assuming previous session has ended. Resetting state.");
+            state.handshake.clear();
+            state.car.clear();
+            state.lap.clear();
+            state.last_update.clear();
+          }
+          pause_unless_stopped(stop, options_.pause_after_failure);
+          break;
+        case UdpErrorKind::Other:
+          log()->debug("Error receiving message: {}", received.error().message);
+          break;
+      }
+      if (stop.stop_requested()) break;
+      if (!state.handshake.has_value()) {
+        log()->debug("Sending handshake!");
+        send_request(Operation::Handshake);
+      } else if (!state.car.has_value() && options_.subscribe) {
+        log()->debug("Subscribing to updates");
+        send_request(Operation::Subscribe);
+      }
+      continue;
+    }
+
+    auto message = decode_datagram(std::span<const std::byte>(buffer.data(), received->size));
+    if (!message) {
+      log()->debug("Ignoring a datagram of {} bytes", received->size);
+      continue;
+    }
+    records.send(*message);
+    if (auto* response = std::get_if<HandshakeResponse>(&*message)) {
+      log()->debug("Handshake response from {}: {}", endpoint_text(received->sender),
+                   debug_text(*response));
+      state.handshake.put(std::move(*response));
+      if (options_.subscribe) {
+        log()->debug("Subscribing to updates");
+        send_request(Operation::Subscribe);
+      }
+    } else if (auto* lap = std::get_if<RtLap>(&*message)) {
+      log()->debug("Lap: {}", debug_text(*lap));
+      state.lap.put(std::move(*lap));
+    } else {
+      state.car.put(std::get<RtCarInfo>(*message));
+    }
+    state.last_update.put(std::chrono::steady_clock::now());
+  }
+  log()->debug("Received shutdown signal");
+}
+
+}  // namespace gaugelet::ac_udp

@@ -1,0 +1,108 @@
+#include "gaugelet/f1_24_client.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "gaugelet/f1_24_settings.hpp"
+#include "gaugelet/udp_pause.hpp"
+#include "logging/log.hpp"
+
+namespace gaugelet::f1_24 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::shared_ptr<spdlog::logger> log() {
+  static const auto logger = logging::get("gaugelet::f1_24");
+  return logger;
+}
+
+std::shared_ptr<spdlog::logger> state_log() {
+  static const auto logger = logging::get("gaugelet::f1_24::state");
+  return logger;
+}
+
+// One connection attempt; the error text says why it failed.
+std::expected<std::unique_ptr<F124Client>, std::string> attempt(const ConnectOptions& options,
+                                                                Clock::time_point deadline) {
+  auto settings = read_f1_24_settings();
+  if (!settings) return std::unexpected(display_text(settings.error()));
+  auto socket = UdpSocket::bind({settings->ip, settings->port});
+  if (!socket) return std::unexpected(socket.error().message);
+  auto client = std::make_unique<F124Client>(std::move(*socket), options.timings);
+  const auto wait = std::min<Clock::duration>(options.timings.receive_timeout,
+                                              std::max<Clock::duration>(deadline - Clock::now(), {}));
+  if (auto first = client->receive_state(wait); !first) {
+    return std::unexpected(first.error().message);
+  }
+  return client;
+}
+
+}  // namespace
+
+F124Client::F124Client(UdpSocket socket, ClientTimings timings)
+    : socket_(std::move(socket)), timings_(timings) {}
+
+std::expected<F124State, UdpError> F124Client::receive_state() {
+  return receive_state(timings_.receive_timeout);
+}
+
+std::expected<F124State, UdpError> F124Client::receive_state(Clock::duration max_wait) {
+  buffer_.fill(std::byte{0});
+  auto received = socket_.receive(buffer_, std::min<Clock::duration>(max_wait, timings_.receive_timeout));
+  if (!received) {
+    if (received.error().kind != UdpErrorKind::TimedOut) {
+      log()->error("Socket error: {}", received.error().message);
+      return std::unexpected(received.error());
+    }
+    log()->error("Time out");
+    if (data_seen_ && Clock::now() - last_datagram_ < timings_.silence_limit) {
+      state_ = F124State{};
+      return state_;
+    }
+    return std::unexpected(received.error());
+  }
+
+  data_seen_ = true;
+  last_datagram_ = Clock::now();
+  const std::span<const std::byte> datagram(buffer_.data(), received->size);
+  switch (apply_f1_24_datagram(state_, datagram)) {
+    case PacketOutcome::NoHeader:
+      state_log()->error("No header");
+      break;
+    case PacketOutcome::Truncated:
+      state_log()->debug("Skipping a truncated packet of {} bytes", datagram.size());
+      break;
+    case PacketOutcome::PlayerOutOfRange:
+      state_log()->debug("Skipping a packet whose player car lies outside its {} bytes",
+                         datagram.size());
+      break;
+    case PacketOutcome::CarTelemetry:
+    case PacketOutcome::MotionEx:
+    case PacketOutcome::OtherPacket:
+      break;
+  }
+  return state_;
+}
+
+std::expected<std::unique_ptr<F124Client>, ConnectEnd> connect_f1_24(const ConnectOptions& options,
+                                                                     std::stop_token stop,
+                                                                     Clock::time_point deadline) {
+  while (true) {
+    if (stop.stop_requested()) return std::unexpected(ConnectEnd::Stopped);
+    if (Clock::now() >= deadline) return std::unexpected(ConnectEnd::TimedOut);
+    auto client = attempt(options, deadline);
+    if (client) {
+      log()->info("F1 24 client connected successfully");
+      return std::move(*client);
+    }
+    log()->debug("F1 24 connection attempt failed: {}", client.error());
+    log()->info("retry");
+    const auto pause = std::min<Clock::duration>(
+        options.retry_pause, std::max<Clock::duration>(deadline - Clock::now(), {}));
+    if (!pause_unless_stopped(stop, pause)) return std::unexpected(ConnectEnd::Stopped);
+  }
+}
+
+}  // namespace gaugelet::f1_24

@@ -1,0 +1,122 @@
+#include "gaugelet/udp_socket.hpp"
+
+#include <asio/buffer.hpp>
+#include <asio/error.hpp>
+#include <asio/post.hpp>
+
+#include <optional>
+#include <utility>
+
+namespace gaugelet {
+namespace {
+
+UdpError other_error(const asio::error_code& code) {
+  return UdpError{UdpErrorKind::Other, code.message()};
+}
+
+bool is_closed_port(const asio::error_code& code) {
+  return code == asio::error::connection_refused || code == asio::error::connection_reset;
+}
+
+}  // namespace
+
+UdpSocket::UdpSocket(std::unique_ptr<asio::io_context> io,
+                     std::unique_ptr<asio::ip::udp::socket> socket)
+    : io_(std::move(io)), socket_(std::move(socket)) {}
+
+UdpSocket::~UdpSocket() {
+  if (!socket_) return;
+  asio::error_code ignored;
+  socket_->close(ignored);
+}
+
+std::expected<UdpSocket, UdpError> UdpSocket::bind(const asio::ip::udp::endpoint& local) {
+  auto io = std::make_unique<asio::io_context>(1);
+  auto socket = std::make_unique<asio::ip::udp::socket>(*io);
+  asio::error_code code;
+  socket->open(local.protocol(), code);
+  if (!code) socket->bind(local, code);
+  if (code) return std::unexpected(other_error(code));
+  return UdpSocket(std::move(io), std::move(socket));
+}
+
+std::expected<void, UdpError> UdpSocket::connect(const asio::ip::udp::endpoint& peer) {
+  asio::error_code code;
+  socket_->connect(peer, code);
+  if (code) return std::unexpected(other_error(code));
+  return {};
+}
+
+std::expected<void, UdpError> UdpSocket::send(std::span<const std::byte> bytes) {
+  asio::error_code code;
+  socket_->send(asio::buffer(bytes.data(), bytes.size()), 0, code);
+  if (code) {
+    return std::unexpected(
+        UdpError{is_closed_port(code) ? UdpErrorKind::ConnectionReset : UdpErrorKind::Other,
+                 code.message()});
+  }
+  return {};
+}
+
+std::expected<void, UdpError> UdpSocket::send_to(std::span<const std::byte> bytes,
+                                                 const asio::ip::udp::endpoint& peer) {
+  asio::error_code code;
+  socket_->send_to(asio::buffer(bytes.data(), bytes.size()), peer, 0, code);
+  if (code) return std::unexpected(other_error(code));
+  return {};
+}
+
+std::expected<Datagram, UdpError> UdpSocket::receive(std::span<std::byte> buffer,
+                                                     std::chrono::steady_clock::duration timeout,
+                                                     std::stop_token stop) {
+  if (stop.stop_requested()) return std::unexpected(UdpError{UdpErrorKind::Stopped, "stopped"});
+
+  std::optional<std::pair<asio::error_code, std::size_t>> outcome;
+  Datagram datagram;
+  io_->restart();
+  socket_->async_receive_from(asio::buffer(buffer.data(), buffer.size()), datagram.sender,
+                              [&outcome](const asio::error_code& code, std::size_t size) {
+                                outcome.emplace(code, size);
+                              });
+  {
+    asio::ip::udp::socket* socket = socket_.get();
+    std::stop_callback on_stop(stop, [this, socket] {
+      asio::post(*io_, [socket] {
+        asio::error_code ignored;
+        socket->cancel(ignored);
+      });
+    });
+    io_->run_for(timeout);
+  }
+  if (!outcome) {
+    // Time is up: cancel the receive and let its handler run before the buffer goes away.
+    asio::error_code ignored;
+    socket_->cancel(ignored);
+    io_->restart();
+    io_->run();
+    if (!outcome || outcome->first == asio::error::operation_aborted) {
+      return std::unexpected(UdpError{UdpErrorKind::TimedOut, "timed out"});
+    }
+  }
+  // Drain a cancel posted by a stop that came in after the receive had completed.
+  io_->restart();
+  io_->poll();
+
+  const auto& [code, size] = *outcome;
+  if (code == asio::error::operation_aborted) {
+    return std::unexpected(UdpError{UdpErrorKind::Stopped, "stopped"});
+  }
+  if (is_closed_port(code)) {
+    return std::unexpected(UdpError{UdpErrorKind::ConnectionReset, code.message()});
+  }
+  if (code) return std::unexpected(other_error(code));
+  datagram.size = size;
+  return datagram;
+}
+
+asio::ip::udp::endpoint UdpSocket::local_endpoint() const {
+  asio::error_code ignored;
+  return socket_->local_endpoint(ignored);
+}
+
+}  // namespace gaugelet

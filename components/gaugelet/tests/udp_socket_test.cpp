@@ -1,0 +1,82 @@
+#include "gaugelet/udp_socket.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+namespace gaugelet {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const asio::ip::udp::endpoint any_loopback{asio::ip::address_v4::loopback(), 0};
+
+UdpSocket bound() {
+  auto socket = UdpSocket::bind(any_loopback);
+  EXPECT_TRUE(socket.has_value());
+  return std::move(*socket);
+}
+
+TEST(UdpSocket, DeliversADatagramWithItsSender) {
+  UdpSocket receiver = bound();
+  UdpSocket sender = bound();
+  const std::array<std::byte, 3> payload{std::byte{1}, std::byte{2}, std::byte{3}};
+  ASSERT_TRUE(sender.send_to(payload, receiver.local_endpoint()).has_value());
+  std::array<std::byte, 16> buffer{};
+  const auto datagram = receiver.receive(buffer, 2s);
+  ASSERT_TRUE(datagram.has_value()) << datagram.error().message;
+  EXPECT_EQ(datagram->size, 3u);
+  EXPECT_EQ(datagram->sender, sender.local_endpoint());
+  EXPECT_EQ(buffer[2], std::byte{3});
+}
+
+TEST(UdpSocket, ReceiveTimesOut) {
+  UdpSocket socket = bound();
+  std::array<std::byte, 16> buffer{};
+  const auto started = Clock::now();
+  const auto result = socket.receive(buffer, 50ms);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, UdpErrorKind::TimedOut);
+  EXPECT_GE(Clock::now() - started, 50ms);
+  // The socket still works after a time-out.
+  UdpSocket sender = bound();
+  ASSERT_TRUE(sender.send_to(std::array<std::byte, 1>{}, socket.local_endpoint()).has_value());
+  EXPECT_TRUE(socket.receive(buffer, 2s).has_value());
+}
+
+TEST(UdpSocket, StopEndsAWaitingReceivePromptly) {
+  UdpSocket socket = bound();
+  std::array<std::byte, 16> buffer{};
+  std::stop_source stop;
+  std::jthread stopper([&] {
+    std::this_thread::sleep_for(50ms);
+    stop.request_stop();
+  });
+  const auto started = Clock::now();
+  const auto result = socket.receive(buffer, 30s, stop.get_token());
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, UdpErrorKind::Stopped);
+  EXPECT_LT(Clock::now() - started, 10s);
+}
+
+TEST(UdpSocket, ConnectedSocketLearnsThatThePeerPortIsClosed) {
+  // A port that was just free: bind, note, close.
+  asio::ip::udp::endpoint closed;
+  {
+    UdpSocket probe = bound();
+    closed = probe.local_endpoint();
+  }
+  UdpSocket socket = bound();
+  ASSERT_TRUE(socket.connect(closed).has_value());
+  ASSERT_TRUE(socket.send(std::array<std::byte, 12>{}).has_value());
+  std::array<std::byte, 16> buffer{};
+  const auto result = socket.receive(buffer, 2s);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, UdpErrorKind::ConnectionReset) << result.error().message;
+}
+
+}  // namespace
+}  // namespace gaugelet
