@@ -1,0 +1,62 @@
+#include "platform/file_name.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace platform {
+namespace {
+
+constexpr std::array<std::string_view, 22> reserved_device_names{
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+};
+
+std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+// A device name stays reserved with any extension ("nul.json") and with trailing spaces.
+bool is_reserved_device_name(std::string_view name) {
+  std::string_view base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  const std::string upper = upper_ascii(base);
+  return std::ranges::find(reserved_device_names, upper) != reserved_device_names.end();
+}
+
+std::unexpected<std::string> refuse(std::string_view name, std::string_view why) {
+  return std::unexpected("Invalid name \"" + std::string(name) + "\": " + std::string(why));
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_file_name(std::string_view name) {
+  if (name.empty()) return std::unexpected(std::string("Invalid name: the name is empty"));
+  if (name.size() > max_file_name_length) {
+    return refuse(name.substr(0, max_file_name_length),
+                  "longer than " + std::to_string(max_file_name_length) + " characters");
+  }
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return refuse(name, "it contains a control character");
+    if (c == '/' || c == '\\') return refuse(name, "it contains a path separator");
+    if (c == ':') return refuse(name, "it contains a colon");
+    if (c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*') {
+      return refuse(name, "it contains a character that file names cannot hold");
+    }
+  }
+  if (name == "." || name.find("..") != std::string_view::npos) {
+    return refuse(name, "it contains \"..\"");
+  }
+  if (name.back() == '.' || name.back() == ' ') {
+    return refuse(name, "it ends with a dot or a space");
+  }
+  if (is_reserved_device_name(name)) return refuse(name, "it is a reserved device name");
+  return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/file_name.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NameCase {
+  std::string name;
+  bool accepted;
+};
+
+class FileNameCheck : public testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameCheck, AcceptsPlainNamesOnly) {
+  const auto& [name, accepted] = GetParam();
+  const auto result = platform::check_file_name(name);
+  EXPECT_EQ(result.has_value(), accepted) << '"' << name << '"';
+  if (!result) {
+    EXPECT_FALSE(result.error().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameCheck,
+    testing::Values(NameCase{"Immersive AC GT", true}, NameCase{"My preset (v2)", true},
+                    NameCase{"Ünïcødé Rennen", true}, NameCase{"a.b", true},
+                    NameCase{"CONSOLE", true}, NameCase{std::string(100, 'x'), true},
+                    NameCase{"", false}, NameCase{"../x", false}, NameCase{"a/b", false},
+                    NameCase{"a\\b", false}, NameCase{"C:x", false}, NameCase{"file:stream", false},
+                    NameCase{"..", false}, NameCase{".", false}, NameCase{"x.", false},
+                    NameCase{"x ", false}, NameCase{"CON", false}, NameCase{"con", false},
+                    NameCase{"nul.json", false}, NameCase{"COM1", false}, NameCase{"lpt9", false},
+                    NameCase{"tab\there", false}, NameCase{std::string("nul\0x", 5), false},
+                    NameCase{"a*b", false}, NameCase{std::string(101, 'x'), false}));
+
+}  // namespace
