@@ -165,6 +165,7 @@ class ProviderTest : public ::testing::Test {
 
 TEST_F(ProviderTest, FoundGameStopsAllPollingThenFramesItsCarStates) {
   Script iracing = live("iRacing", Game::IRacing);
+  iracing.period = 50ms;  // the session outlasts the checks made at its start
   iracing.samples = 3;
   iracing.ending = sim_state_error;
   Script replay = live("Replay", Game::AssettoCorsa);
@@ -180,6 +181,7 @@ TEST_F(ProviderTest, FoundGameStopsAllPollingThenFramesItsCarStates) {
 
   probes[3]->start_game();
   EXPECT_EQ(next(receiver), "StartSession(game 3, version 0)");
+  probes[3]->stop_game();  // the next search finds nothing
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(probes[i]->polls_started, 1) << i;
     EXPECT_EQ(probes[i]->polls_running, 0) << "polling loop " << i << " still runs at StartSession";
@@ -212,6 +214,8 @@ struct ThrottleCase {
   Clock::duration delivery_period;
   bool all_pass;
 };
+
+void PrintTo(const ThrottleCase& param, std::ostream* out) { *out << param.name; }
 
 class ThrottleTest : public ProviderTest, public ::testing::WithParamInterface<ThrottleCase> {};
 
@@ -258,6 +262,8 @@ struct SessionEndCase {
   std::string logged;
 };
 
+void PrintTo(const SessionEndCase& param, std::ostream* out) { *out << param.name; }
+
 class SessionEndTest : public ProviderTest, public ::testing::WithParamInterface<SessionEndCase> {};
 
 TEST_P(SessionEndTest, SourceEndsTheSessionAndTheSearchStartsAgain) {
@@ -278,9 +284,10 @@ TEST_P(SessionEndTest, SourceEndsTheSessionAndTheSearchStartsAgain) {
   expected.push_back("StartSession(game 1, version 0)");
   EXPECT_EQ(next_n(receiver, expected.size()), expected);
 
-  EXPECT_EQ(captured_log().count(param.logged), 1u);
-  EXPECT_EQ(probe->polls_started, 2) << "the polling loop was not started again";
-  EXPECT_EQ(probe->resets, 2);
+  // The game still runs, so the provider may already be further on.
+  EXPECT_GE(captured_log().count(param.logged), 1u);
+  EXPECT_GE(probe->polls_started, 2) << "the polling loop was not started again";
+  EXPECT_GE(probe->resets, 2);
   if (!param.no_reader) {
     const Clock::duration budget(probe->last_fetch_budget.load());
     EXPECT_GT(budget, 900ms);
@@ -302,6 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProviderTest, CurrentSessionIsSetOnlyWhileReading) {
   Script acc = live("ACC", Game::AssettoCorsaCompetizione);
+  acc.period = 50ms;
   acc.samples = 3;
   acc.ending = sim_state_error;
   Sources sources = scripted({acc});
@@ -452,6 +460,8 @@ Script with(std::function<void(Script&)> change) {
   change(script);
   return script;
 }
+
+void PrintTo(const ShutdownCase& param, std::ostream* out) { *out << param.name; }
 
 class ShutdownTest : public ProviderTest, public ::testing::WithParamInterface<ShutdownCase> {};
 
