@@ -98,7 +98,7 @@ GzipWriter::GzipWriter(GzipWriter&&) noexcept = default;
 GzipWriter& GzipWriter::operator=(GzipWriter&&) noexcept = default;
 GzipWriter::~GzipWriter() = default;
 
-bool GzipWriter::finished() const { return !impl_->file; }
+bool GzipWriter::finished() const { return !impl_ || !impl_->file; }
 
 std::expected<void, std::string> GzipWriter::write(std::string_view text) {
   Impl& impl = *impl_;

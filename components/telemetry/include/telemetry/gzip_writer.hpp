@@ -43,6 +43,7 @@ class GzipWriter {
   // Compresses the rest, writes the trailer (CRC-32 and length) and closes the file.
   std::expected<void, std::string> finish();
 
+  // True once finished, and for a moved-from writer.
   bool finished() const;
 
  private:

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <system_error>
+
+#include "telemetry/gzip_writer.hpp"
+
+namespace telemetry {
+
+// Opens an existing file for binary reading.
+std::expected<UniqueFile, std::error_code> open_for_reading(const std::filesystem::path& path);
+
+// Creates a new file for binary writing; fails with errc::file_exists when the path is taken, so
+// two writers never share one file.
+std::expected<UniqueFile, std::error_code> create_exclusively(const std::filesystem::path& path);
+
+}  // namespace telemetry
