@@ -1,0 +1,141 @@
+// Plays the game's side of the ACC and AC Evo pages for tests and demos: creates the three pages,
+// writes the physics page at the game's rate (ACC: about 300 Hz) and the graphics page at a lower
+// one, from a scripted drive or a recording, until stopped (SIGINT, SIGTERM) or --seconds pass.
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "acc_game_pages.hpp"
+#include "drive.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> stop_requested{false};
+extern "C" void request_stop(int) { stop_requested = true; }
+
+constexpr std::string_view usage =
+    "usage: fake_acc [--variant acc|evo] [--drive lap|steady] [--recording FILE.jsonl.gz]\n"
+    "                [--car-index N] [--status N] [--rate HZ] [--graphics-rate HZ]\n"
+    "                [--prefix P] [--seconds S]\n"
+    "Pages: Local\\<P>acpmf_physics, Local\\<P>acpmf_graphics, Local\\<P>acpmf_static\n";
+
+struct Options {
+  bool ac_evo = false;
+  bool steady = false;
+  std::string recording;
+  std::int32_t car_index = 2;
+  std::optional<std::int32_t> status;
+  double rate = 300;
+  double graphics_rate = 60;
+  std::string prefix;
+  double seconds = 0;  // 0: until stopped
+};
+
+template <typename T>
+bool parse_number(std::string_view text, T& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string_view value = argv[++i];
+    bool ok = true;
+    if (flag == "--variant") {
+      ok = value == "acc" || value == "evo";
+      o.ac_evo = value == "evo";
+    } else if (flag == "--drive") {
+      ok = value == "lap" || value == "steady";
+      o.steady = value == "steady";
+    } else if (flag == "--recording") {
+      o.recording = value;
+    } else if (flag == "--car-index") {
+      ok = parse_number(value, o.car_index);
+    } else if (flag == "--status") {
+      std::int32_t status = 0;
+      ok = parse_number(value, status);
+      o.status = status;
+    } else if (flag == "--rate") {
+      ok = parse_number(value, o.rate) && o.rate > 0 && o.rate <= 10000;
+    } else if (flag == "--graphics-rate") {
+      ok = parse_number(value, o.graphics_rate) && o.graphics_rate > 0 && o.graphics_rate <= 10000;
+    } else if (flag == "--prefix") {
+      o.prefix = value;
+    } else if (flag == "--seconds") {
+      ok = parse_number(value, o.seconds) && o.seconds >= 0;
+    } else {
+      ok = false;
+    }
+    if (!ok) return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parse(argc, argv);
+  if (!options) {
+    std::fputs(usage.data(), stderr);
+    return 2;
+  }
+  std::optional<fake_acc::RecordingFeed> recording;
+  if (!options->recording.empty()) {
+    auto loaded = fake_acc::RecordingFeed::load(options->recording, options->car_index);
+    if (!loaded) {
+      std::fprintf(stderr, "fake_acc: %s\n", loaded.error().c_str());
+      return 1;
+    }
+    recording = std::move(*loaded);
+  }
+  std::signal(SIGINT, request_stop);
+  std::signal(SIGTERM, request_stop);
+
+  const auto names = fake_acc::prefixed_page_names(options->prefix);
+  fake_acc::GamePages pages(names);
+  // ACC publishes its shared-memory version and drives with status 2 (live); AC Evo leaves the
+  // version empty and its status outside 1..3.
+  pages.write_static(options->ac_evo ? u"" : u"1.9");
+  const std::int32_t status = options->status.value_or(options->ac_evo ? 0 : 2);
+
+  const auto start = Clock::now();
+  const auto physics_period = std::chrono::duration<double>(1.0 / options->rate);
+  const auto graphics_period = std::chrono::duration<double>(1.0 / options->graphics_rate);
+  std::int32_t physics_id = 0;
+  std::int32_t graphics_id = 0;
+  auto next_graphics = start;
+  auto next_physics = start;
+  std::printf("fake_acc: publishing %s pages %s, %s, %s\n", options->ac_evo ? "AC Evo" : "ACC",
+              names.physics.c_str(), names.graphics.c_str(), names.static_page.c_str());
+  std::fflush(stdout);
+
+  while (!stop_requested) {
+    const auto now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - start).count();
+    if (options->seconds > 0 && seconds >= options->seconds) break;
+    fake_acc::Sample sample = recording         ? recording->at(seconds)
+                              : options->steady ? fake_acc::steady_sample()
+                                                : fake_acc::scripted_sample(seconds);
+    if (now >= next_graphics) {
+      pages.write_graphics({.packet_id = ++graphics_id, .status = status,
+                            .completed_laps = sample.completed_laps, .car_index = sample.car_index});
+      next_graphics += std::chrono::duration_cast<Clock::duration>(graphics_period);
+    }
+    sample.physics.packet_id = ++physics_id;
+    pages.write_physics(sample.physics);
+    next_physics += std::chrono::duration_cast<Clock::duration>(physics_period);
+    std::this_thread::sleep_until(next_physics);
+  }
+  return 0;
+}
