@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+
+#include "sync/channel.hpp"
+#include "telemetry/gzip_writer.hpp"
+#include "telemetry/source.hpp"
+
+namespace telemetry {
+
+// A recording file opened for a replay.
+struct File {
+  std::filesystem::path path;
+  UniqueFile handle;
+  std::uintmax_t size = 0;
+};
+
+// Opens `path` for a replay; the error is the system's text.
+std::expected<File, std::string> open_replay_file(const std::filesystem::path& path);
+
+// The bytes of a built-in recording; they live as long as the program.
+struct EmbeddedFile {
+  std::string_view name;
+  std::span<const std::uint8_t> bytes;
+};
+
+using ReplayData = std::variant<File, EmbeddedFile>;
+
+struct StartReplayCommand {
+  ReplayData fd;
+};
+struct StopReplayCommand {};
+
+using ReplayCommand = std::variant<StartReplayCommand, StopReplayCommand>;
+
+// "StartReplayCommand { fd: File(\"<path>\", <size> bytes) }", or EmbeddedFile with its name:
+// what the replay thread logs for a Start.
+std::string debug_text(const StartReplayCommand& command);
+
+// Sends commands to the replay thread; copies share the thread. Both calls return at once.
+class ReplayController {
+ public:
+  explicit ReplayController(concurrency::Channel<ReplayCommand>::Sender sender);
+
+  // Fail when the replay thread no longer runs.
+  std::expected<void, std::string> start_replay(StartReplayCommand command) const;
+  std::expected<void, std::string> stop_replay() const;
+
+ private:
+  concurrency::Channel<ReplayCommand>::Sender sender_;
+};
+
+struct ReplayShared;
+
+// The replay as a telemetry source: it reports the session of the recording being replayed and
+// reads its car states, one line per fetch, paced by their recorded intervals.
+class ReplaySource final : public TelemetrySource {
+ public:
+  explicit ReplaySource(std::shared_ptr<ReplayShared> shared);
+  ~ReplaySource() override;
+
+  std::string_view kind_text() const override { return "Replay"; }
+  bool is_live() const override { return false; }
+  std::string_view log_target() const override { return "telemetry::source::replay"; }
+  SessionSlot& session_slot() override;
+  std::unique_ptr<SessionReader> open_session() override;
+
+ private:
+  std::shared_ptr<ReplayShared> shared_;
+};
+
+// The replay controller, its source (for the provider's list) and the replay thread. Destroying
+// the thread handle stops and joins the thread.
+struct Replay {
+  ReplayController controller;
+  std::unique_ptr<ReplaySource> source;
+  std::jthread thread;
+};
+
+Replay build_replay();
+
+}  // namespace telemetry

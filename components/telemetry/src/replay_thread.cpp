@@ -1,0 +1,113 @@
+#include <chrono>
+#include <string>
+
+#include "json/error.hpp"
+#include "logging/log.hpp"
+#include "replay_lines.hpp"
+#include "replay_shared.hpp"
+#include "telemetry/car_state_json.hpp"
+#include "telemetry/replay.hpp"
+
+namespace telemetry {
+namespace {
+
+// How long the replay thread waits for a command before it looks at its stop request.
+constexpr auto kStopCheck = std::chrono::milliseconds(100);
+
+std::shared_ptr<spdlog::logger> log() { return logging::get("telemetry::source::replay"); }
+
+struct CheckedRecording {
+  SessionInfo session;
+  GzipLineReader lines;
+};
+
+GzipLineReader line_reader(ReplayData data) {
+  if (auto* file = std::get_if<File>(&data)) return GzipLineReader(file_input(std::move(file->handle)));
+  return GzipLineReader(memory_input(std::get<EmbeddedFile>(data).bytes));
+}
+
+// Reads the header line and the first car-state line, which proves that the recording holds car
+// states and is not replayed itself. Lines holding values that are not numbers are passed over.
+std::expected<CheckedRecording, std::string> check_recording(ReplayData data) {
+  GzipLineReader lines = line_reader(std::move(data));
+  std::string line;
+  auto read = lines.read_line(line);
+  if (!read || *read == 0) {
+    return std::unexpected("Failed to read header (first line): " +
+                           (read ? std::string("the recording is empty") : read.error()));
+  }
+  log()->debug("File header: {}", without_line_end(line));
+  auto session = session_info_from_json(line);
+  if (!session) return std::unexpected("Failed to parse header: " + json::display(session.error()));
+  for (;;) {
+    read = lines.read_line(line);
+    if (!read || *read == 0) {
+      return std::unexpected("Failed to read first telemetry line: " +
+                             (read ? std::string("the recording holds no car state") : read.error()));
+    }
+    log()->debug("First telemetry line: {}", without_line_end(line));
+    auto state = car_state_from_json(line);
+    if (state) return CheckedRecording{*session, std::move(lines)};
+    if (!has_non_finite_value(line)) {
+      return std::unexpected("Failed to parse telemetry line: " + json::display(state.error()));
+    }
+    log()->warn("Skipping a telemetry line with a value that is not a number");
+  }
+}
+
+void start(ReplayShared& shared, StartReplayCommand command) {
+  log()->info("{}", debug_text(command));
+  auto checked = check_recording(std::move(command.fd));
+  if (!checked) {
+    log()->error("{}", checked.error());
+    return;
+  }
+  std::lock_guard lock(shared.commit);
+  ++shared.generation;
+  shared.stopped = false;
+  shared.session.put(checked->session);
+  shared.reader.put(ReplayReader{shared.generation, std::move(checked->lines)});
+}
+
+void stop(ReplayShared& shared) {
+  log()->info("Stopping replay");
+  {
+    std::lock_guard lock(shared.commit);
+    ++shared.generation;
+    shared.stopped = true;
+    shared.reader.clear();
+    shared.session.clear();
+  }
+  log()->info("Replay stopped");
+}
+
+void replay_thread_loop(std::stop_token stop_token,
+                        concurrency::Channel<ReplayCommand>::Receiver commands,
+                        std::shared_ptr<ReplayShared> shared) {
+  while (!stop_token.stop_requested()) {
+    auto polled = commands.recv_for(kStopCheck);
+    if (std::holds_alternative<concurrency::Empty>(polled)) continue;
+    if (std::holds_alternative<concurrency::Closed>(polled)) {
+      log()->error("Error receiving replay command: {}", "every replay controller is gone");
+      return;
+    }
+    auto& command = std::get<ReplayCommand>(polled);
+    if (auto* start_command = std::get_if<StartReplayCommand>(&command)) {
+      start(*shared, std::move(*start_command));
+    } else {
+      stop(*shared);
+    }
+  }
+}
+
+}  // namespace
+
+Replay build_replay() {
+  auto [sender, receiver] = concurrency::Channel<ReplayCommand>::create();
+  auto shared = std::make_shared<ReplayShared>();
+  auto source = std::make_unique<ReplaySource>(shared);
+  std::jthread thread(replay_thread_loop, std::move(receiver), std::move(shared));
+  return Replay{ReplayController(std::move(sender)), std::move(source), std::move(thread)};
+}
+
+}  // namespace telemetry

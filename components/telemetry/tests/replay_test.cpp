@@ -1,0 +1,547 @@
+#include "telemetry/replay.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spdlog/sinks/base_sink.h>
+
+#include "logging/log.hpp"
+#include "replay_lines.hpp"
+#include "telemetry/builtin_recordings.hpp"
+#include "telemetry/car_state_json.hpp"
+#include "telemetry/gzip_line_reader.hpp"
+#include "telemetry/provider.hpp"
+#include "telemetry/recorder.hpp"
+
+namespace telemetry {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool eventually(const std::function<bool()>& condition, Clock::duration timeout = 3s) {
+  const Clock::time_point give_up = Clock::now() + timeout;
+  while (!condition()) {
+    if (Clock::now() > give_up) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// Keeps the replay's log lines.
+class ReplayLog final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  bool has_line_starting(const std::string& prefix) {
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const std::string& line) { return line.starts_with(prefix); });
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    lines_.emplace_back(message.payload.begin(), message.payload.end());
+  }
+  void flush_() override {}
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+ReplayLog& replay_log() {
+  static const std::shared_ptr<ReplayLog> capture = [] {
+    auto sink = std::make_shared<ReplayLog>();
+    auto logger = logging::get("telemetry::source::replay");
+    for (auto& terminal : logger->sinks()) terminal->set_level(spdlog::level::off);
+    logger->sinks().push_back(sink);
+    return sink;
+  }();
+  return *capture;
+}
+
+CarState sample(int rpm, double ms_since_last_update = 16.5) {
+  CarState state;
+  state.ms_since_last_update = ms_since_last_update;
+  state.ms_since_epoch = 1714570000000 + rpm;
+  state.rpm = rpm;
+  state.gear = 2;
+  return state;
+}
+
+std::string line(const CarState& state) { return to_json(state) + "\n"; }
+
+const std::string kAccHeader = "{\"game\":\"ACC\",\"telemetry_version\":0}\n";
+
+std::vector<std::string> decompressed_lines(std::span<const std::uint8_t> bytes) {
+  GzipLineReader reader(memory_input(bytes));
+  std::vector<std::string> lines;
+  std::string text;
+  for (;;) {
+    auto read = reader.read_line(text);
+    EXPECT_TRUE(read.has_value()) << read.error();
+    if (!read || *read == 0) return lines;
+    lines.push_back(text);
+  }
+}
+
+std::vector<CarState> car_states(const std::vector<std::string>& lines) {
+  std::vector<CarState> states;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    auto state = car_state_from_json(lines[i]);
+    EXPECT_TRUE(state.has_value()) << "line " << i + 1;
+    if (state) states.push_back(*state);
+  }
+  return states;
+}
+
+// --- Built-in recordings ---------------------------------------------------------------------
+
+struct BuiltinExpectation {
+  std::string name;
+  bool spaced;
+  std::size_t car_states;
+  double seconds;
+  std::pair<float, float> speed;
+  std::pair<int, int> rpm;
+  std::set<int> gears;
+  std::size_t abs_count;
+  std::set<std::uint32_t> laps;
+  bool wheels_vary;
+};
+
+const std::vector<BuiltinExpectation> kBuiltins = {
+    {"ABS.jsonl.gz", true, 5208, 79.1, {0.0f, 214.4f}, {0, 0}, {0}, 5208, {0}, true},
+    {"ACC Game.jsonl.gz", false, 3348, 51.3, {75.0f, 240.0f}, {1703, 9273}, {0, 3, 4, 5}, 2604, {0, 10, 11}, true},
+    {"Engine.jsonl.gz", true, 5208, 79.1, {0.0f, 0.0f}, {1730, 8607}, {0}, 0, {0}, false},
+    {"Gearshift.jsonl.gz", true, 5208, 79.1, {0.0f, 0.0f}, {0, 0}, {0, 1, 2, 3, 4, 5}, 0, {0}, false},
+    {"Road Feel.jsonl.gz", true, 5208, 79.1, {0.0f, 0.0f}, {0, 0}, {0}, 0, {0}, true},
+    {"WheelSlip.jsonl.gz", true, 5208, 79.1, {0.0f, 214.4f}, {0, 0}, {0}, 0, {0}, true},
+};
+
+TEST(BuiltinRecordings, TableIsSortedAndLookedUpByExactName) {
+  const auto table = builtin_recordings();
+  ASSERT_EQ(table.size(), kBuiltins.size());
+  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].file_name, kBuiltins[i].name);
+  EXPECT_TRUE(find_builtin_recording("Road Feel.jsonl.gz").has_value());
+  EXPECT_EQ(find_builtin_recording("Engine.jsonl.gz")->bytes.data(), table[2].bytes.data());
+  for (const char* missing : {"engine.jsonl.gz", "Engine", "Road  Feel.jsonl.gz", "", "Z.jsonl.gz"}) {
+    EXPECT_FALSE(find_builtin_recording(missing).has_value()) << missing;
+  }
+}
+
+TEST(BuiltinRecordings, EachHasTheDocumentedShape) {
+  for (const auto& expected : kBuiltins) {
+    SCOPED_TRACE(expected.name);
+    const auto recording = find_builtin_recording(expected.name);
+    ASSERT_TRUE(recording.has_value());
+    const auto bytes = recording->bytes;
+
+    // gzip header: stored file name, a modification time, Unix.
+    ASSERT_GT(bytes.size(), 10 + expected.name.size() + 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4),
+              (std::vector<std::uint8_t>{0x1f, 0x8b, 0x08, 0x08}));
+    EXPECT_NE(bytes[4] | bytes[5] | bytes[6] | bytes[7], 0);
+    EXPECT_EQ(bytes[9], 3);
+    EXPECT_EQ(std::string(bytes.begin() + 10, bytes.begin() + 10 + expected.name.size() + 1),
+              expected.name + '\0');
+
+    const auto lines = decompressed_lines(bytes);
+    ASSERT_EQ(lines.size(), expected.car_states + 1);
+    EXPECT_EQ(session_info_from_json(lines[0]), (SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+    for (const auto& text : lines) {
+      const bool crlf = text.ends_with("\r\n");
+      ASSERT_EQ(crlf, expected.spaced) << text;
+      ASSERT_TRUE(text.ends_with("\n"));
+      ASSERT_EQ(text.find(": ") != std::string::npos, expected.spaced) << text;
+      ASSERT_EQ(text.find("\"gear\":null") == std::string::npos && text.find("\"gear\": null") == std::string::npos, true);
+    }
+
+    const auto states = car_states(lines);
+    ASSERT_EQ(states.size(), expected.car_states);
+    double total_ms = 0;
+    std::set<int> gears;
+    std::set<std::uint32_t> laps;
+    std::set<float> slips;
+    std::size_t abs_count = 0;
+    float min_speed = states[0].speed_kph, max_speed = min_speed;
+    int min_rpm = states[0].rpm, max_rpm = min_rpm;
+    for (const auto& state : states) {
+      total_ms += state.ms_since_last_update;
+      ASSERT_TRUE(state.gear.has_value());
+      gears.insert(*state.gear);
+      laps.insert(state.lap);
+      abs_count += state.abs ? 1 : 0;
+      min_speed = std::min(min_speed, state.speed_kph);
+      max_speed = std::max(max_speed, state.speed_kph);
+      min_rpm = std::min(min_rpm, state.rpm);
+      max_rpm = std::max(max_rpm, state.rpm);
+      slips.insert(state.wheels.rear_left.slip);
+      slips.insert(state.wheels.front_right.suspension_travel);
+    }
+    EXPECT_NEAR(total_ms / 1000.0, expected.seconds, 0.05);
+    EXPECT_EQ(std::make_pair(min_speed, max_speed), expected.speed);
+    EXPECT_EQ(std::make_pair(min_rpm, max_rpm), expected.rpm);
+    EXPECT_EQ(gears, expected.gears);
+    EXPECT_EQ(abs_count, expected.abs_count);
+    EXPECT_EQ(laps, expected.laps);
+    EXPECT_EQ(slips.size() > 1000, expected.wheels_vary) << slips.size() << " distinct values";
+  }
+}
+
+TEST(BuiltinRecordings, DemonstrationsShareOneTimelineAndKeepOnlyTheirQuantity) {
+  const auto engine = car_states(decompressed_lines(find_builtin_recording("Engine.jsonl.gz")->bytes));
+  for (const char* name : {"ABS.jsonl.gz", "Gearshift.jsonl.gz", "Road Feel.jsonl.gz", "WheelSlip.jsonl.gz"}) {
+    const auto other = car_states(decompressed_lines(find_builtin_recording(name)->bytes));
+    ASSERT_EQ(other.size(), engine.size()) << name;
+    for (std::size_t i = 0; i < engine.size(); ++i) {
+      ASSERT_EQ(other[i].ms_since_last_update, engine[i].ms_since_last_update) << name << " " << i;
+      ASSERT_EQ(other[i].ms_since_epoch, engine[i].ms_since_epoch) << name << " " << i;
+    }
+  }
+  for (const auto& state : engine) {
+    CarState only_engine;
+    only_engine.ms_since_last_update = state.ms_since_last_update;
+    only_engine.ms_since_epoch = state.ms_since_epoch;
+    only_engine.rpm = state.rpm;
+    only_engine.gear = 0;
+    ASSERT_EQ(state, only_engine);
+  }
+}
+
+// --- Replay --------------------------------------------------------------------------------
+
+class ReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    replay_log().clear();
+    dir_ = fs::temp_directory_path() /
+           ("drevane_replay_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A gzip recording file holding `text`.
+  fs::path recording(const std::string& name, const std::string& text) {
+    const fs::path path = dir_ / name;
+    GzipWriter writer(UniqueFile(std::fopen(path.c_str(), "wb")), GzipHeader{});
+    EXPECT_TRUE(writer.write(text).has_value());
+    EXPECT_TRUE(writer.finish().has_value());
+    return path;
+  }
+
+  StartReplayCommand file_command(const fs::path& path) {
+    auto file = open_replay_file(path);
+    EXPECT_TRUE(file.has_value()) << file.error();
+    return StartReplayCommand{std::move(*file)};
+  }
+
+  void start(const fs::path& path) { ASSERT_TRUE(replay_.controller.start_replay(file_command(path)).has_value()); }
+
+  std::optional<SessionInfo> session() { return replay_.source->session_slot().get(); }
+
+  bool session_becomes(const SessionInfo& expected) {
+    return eventually([&] { return session() == expected; });
+  }
+
+  static FetchResult fetch(SessionReader& reader) { return reader.get_telemetry(Clock::now() + 1s); }
+
+  static CarState fetched_state(FetchResult result) {
+    auto* fetched = std::get_if<Fetched>(&result);
+    if (fetched == nullptr) {
+      auto* error = std::get_if<TelemetryError>(&result);
+      ADD_FAILURE() << "no car state: " << (error ? error->message : std::string("timed out"));
+      return {};
+    }
+    return fetched->state;
+  }
+
+  static std::string error_of(FetchResult result) {
+    auto* error = std::get_if<TelemetryError>(&result);
+    if (error == nullptr) {
+      ADD_FAILURE() << "the fetch did not fail";
+      return {};
+    }
+    EXPECT_EQ(error->kind, TelemetryErrorKind::ClientGoneAway);
+    return error->message;
+  }
+
+  fs::path dir_;
+  Replay replay_ = build_replay();
+};
+
+TEST_F(ReplayTest, SourceIsTheReplayEntryOfTheList) {
+  EXPECT_EQ(replay_.source->kind_text(), "Replay");
+  EXPECT_FALSE(replay_.source->is_live());
+  EXPECT_EQ(replay_.source->log_target(), "telemetry::source::replay");
+  EXPECT_FALSE(session().has_value());
+  EXPECT_EQ(error_of(fetch(*replay_.source->open_session())), "No file");
+}
+
+TEST_F(ReplayTest, RecorderFilesAndSpacedBuiltinsReplayAlikeFromTheirSecondCarState) {
+  auto recorded = create_session_file(dir_, SessionInfo{Game::AssettoCorsaCompetizione, 0});
+  ASSERT_TRUE(recorded.has_value());
+  for (int rpm : {1000, 2000, 3000}) ASSERT_TRUE(recorded->writer().write(line(sample(rpm))).has_value());
+  const fs::path recorded_path = recorded->path();
+  std::optional<WritableFileForSession> slot(std::move(*recorded));
+  flush_session_file(slot);
+
+  const auto engine = find_builtin_recording("Engine.jsonl.gz");
+  const auto engine_states = car_states(decompressed_lines(engine->bytes));
+  struct Case {
+    std::string label;
+    StartReplayCommand command;
+    CarState second;
+  };
+  Case cases[] = {{"recorder file", file_command(recorded_path), sample(2000)},
+                  {"built-in", StartReplayCommand{EmbeddedFile{engine->file_name, engine->bytes}}, engine_states[1]}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(replay_.controller.start_replay(std::move(c.command)).has_value());
+    ASSERT_TRUE(eventually([&] { return replay_log().has_line_starting("StartReplayCommand"); }));
+    ASSERT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+    auto reader = replay_.source->open_session();
+    auto result = fetch(*reader);
+    ASSERT_TRUE(std::holds_alternative<Fetched>(result));
+    EXPECT_EQ(std::get<Fetched>(result).state, c.second);
+    EXPECT_EQ(std::get<Fetched>(result).pace, replay_pace(c.second.ms_since_last_update));
+    replay_log().clear();
+  }
+}
+
+TEST_F(ReplayTest, StartLogNamesTheRecordingAndItsSize) {
+  const auto engine = find_builtin_recording("Engine.jsonl.gz");
+  EXPECT_EQ(debug_text(StartReplayCommand{EmbeddedFile{engine->file_name, engine->bytes}}),
+            "StartReplayCommand { fd: EmbeddedFile(\"Engine.jsonl.gz\", " +
+                std::to_string(engine->bytes.size()) + " bytes) }");
+  const fs::path path = recording("r.jsonl.gz", kAccHeader + line(sample(1)));
+  EXPECT_EQ(debug_text(file_command(path)),
+            "StartReplayCommand { fd: File(\"" + path.string() + "\", " +
+                std::to_string(fs::file_size(path)) + " bytes) }");
+}
+
+TEST_F(ReplayTest, HeaderDecidesGameAndVersion) {
+  const std::pair<std::string, SessionInfo> cases[] = {
+      {"{\"game\":\"F1 24\",\"telemetry_version\":3}\n", {Game::F1_24, 3}},
+      {" [\"iRacing\", 7] \r\n", {Game::IRacing, 7}},
+  };
+  for (const auto& [header, expected] : cases) {
+    start(recording("h.jsonl.gz", header + line(sample(1)) + line(sample(2))));
+    EXPECT_TRUE(session_becomes(expected)) << header;
+  }
+}
+
+TEST_F(ReplayTest, InputThatIsNoRecordingLeavesNoSessionAndTheThreadServing) {
+  const fs::path good = recording("good.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2)));
+  const std::string plain = dir_ / "plain.jsonl";
+  std::ofstream(plain) << kAccHeader << line(sample(1));
+  const std::pair<fs::path, std::string> cases[] = {
+      {plain, "Failed to read header (first line)"},
+      {recording("empty.jsonl.gz", ""), "Failed to read header (first line)"},
+      {recording("bad_header.jsonl.gz", "{\"game\":\"acc\",\"telemetry_version\":0}\n" + line(sample(1))),
+       "Failed to parse header"},
+      {recording("header_only.jsonl.gz", kAccHeader), "Failed to read first telemetry line"},
+      {recording("bad_line.jsonl.gz", kAccHeader + "{\"lap\":1}\n"), "Failed to parse telemetry line"},
+  };
+  for (const auto& [path, message] : cases) {
+    SCOPED_TRACE(path.filename().string());
+    replay_log().clear();
+    start(path);
+    ASSERT_TRUE(eventually([&] { return replay_log().has_line_starting(message); }));
+    EXPECT_FALSE(session().has_value());
+  }
+  start(good);
+  EXPECT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+}
+
+TEST_F(ReplayTest, StopWithNothingPlayingLeavesTheNextReplayAlone) {
+  ASSERT_TRUE(replay_.controller.stop_replay().has_value());
+  ASSERT_TRUE(eventually([&] { return replay_log().has_line_starting("Replay stopped"); }));
+  start(recording("r.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2))));
+  ASSERT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+  EXPECT_EQ(fetched_state(fetch(*replay_.source->open_session())), sample(2));
+}
+
+TEST_F(ReplayTest, StopEndsTheRunningReplayAndClearsItsSession) {
+  start(recording("r.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2)) + line(sample(3))));
+  ASSERT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+  auto reader = replay_.source->open_session();
+  EXPECT_EQ(fetched_state(fetch(*reader)), sample(2));
+  ASSERT_TRUE(replay_.controller.stop_replay().has_value());
+  ASSERT_TRUE(eventually([&] { return !session().has_value(); }));
+  EXPECT_EQ(error_of(fetch(*reader)), "Replay stopped");
+  EXPECT_EQ(error_of(fetch(*replay_.source->open_session())), "No file");
+}
+
+TEST_F(ReplayTest, NewStartEndsTheRunningSessionAndTheNextOnePlaysTheNewRecording) {
+  start(recording("a.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2)) + line(sample(3))));
+  ASSERT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+  auto first = replay_.source->open_session();
+  EXPECT_EQ(fetched_state(fetch(*first)), sample(2));
+
+  start(recording("b.jsonl.gz", "{\"game\":\"F1 24\",\"telemetry_version\":3}\n" + line(sample(10)) +
+                                    line(sample(20))));
+  ASSERT_TRUE(session_becomes(SessionInfo{Game::F1_24, 3}));
+  EXPECT_EQ(error_of(fetch(*first)), "Replay restarted with another recording");
+  // The ended session did not take the new one's session or recording with it.
+  EXPECT_EQ(session(), (SessionInfo{Game::F1_24, 3}));
+  EXPECT_EQ(fetched_state(fetch(*replay_.source->open_session())), sample(20));
+}
+
+TEST_F(ReplayTest, EndOfRecordingClearsTheSession) {
+  start(recording("r.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2))));
+  ASSERT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+  auto reader = replay_.source->open_session();
+  EXPECT_EQ(fetched_state(fetch(*reader)), sample(2));
+  EXPECT_EQ(error_of(fetch(*reader)), "End of file");
+  EXPECT_FALSE(session().has_value());
+  EXPECT_EQ(error_of(fetch(*replay_.source->open_session())), "No file");
+}
+
+TEST_F(ReplayTest, LinesWithNonFiniteValuesAreSkippedAndBrokenLinesEndTheReplay) {
+  CarState not_a_number = sample(99);
+  not_a_number.speed_kph = std::numeric_limits<float>::quiet_NaN();
+  const std::string nan_line = line(not_a_number);
+  ASSERT_NE(nan_line.find("null"), std::string::npos);
+
+  // A non-finite line as the first car state does not keep the replay from starting.
+  start(recording("nan.jsonl.gz", kAccHeader + nan_line + line(sample(2)) + line(sample(3)) +
+                                      nan_line + line(sample(5))));
+  ASSERT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+  auto reader = replay_.source->open_session();
+  EXPECT_EQ(fetched_state(fetch(*reader)), sample(3));
+  EXPECT_EQ(fetched_state(fetch(*reader)), sample(5));
+  EXPECT_EQ(error_of(fetch(*reader)), "End of file");
+
+  start(recording("broken.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2)) + "{\"lap\":\n" +
+                                         line(sample(4))));
+  ASSERT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+  reader = replay_.source->open_session();
+  EXPECT_EQ(fetched_state(fetch(*reader)), sample(2));
+  EXPECT_TRUE(error_of(fetch(*reader)).starts_with("Failed to parse telemetry line"));
+  EXPECT_FALSE(session().has_value());
+}
+
+TEST_F(ReplayTest, ControllerReportsAThreadThatIsGone) {
+  replay_.thread.request_stop();
+  replay_.thread.join();
+  EXPECT_FALSE(replay_.controller.stop_replay().has_value());
+  const auto engine = find_builtin_recording("Engine.jsonl.gz");
+  EXPECT_FALSE(replay_.controller.start_replay(StartReplayCommand{EmbeddedFile{engine->file_name, engine->bytes}}).has_value());
+}
+
+TEST(ReplayLines, PaceIsTheRecordedIntervalInWholeMicroseconds) {
+  const std::pair<double, Clock::duration> cases[] = {
+      {16.5, 16500us},
+      {0.0004, 0us},
+      {1500.0, 1500ms},
+      {-3.0, 0us},
+      {std::numeric_limits<double>::quiet_NaN(), 0us},
+      {1e300, Clock::duration::max() / 2},
+  };
+  for (const auto& [ms, pace] : cases) EXPECT_EQ(replay_pace(ms), pace) << ms;
+}
+
+TEST(ReplayLines, NullOutsideTheGearMarksANonFiniteValue) {
+  const std::pair<std::string, bool> cases[] = {
+      {"{\"speed_kph\":null,\"gear\":1}", true},
+      {"{\"speed_kph\": null}\r\n", true},
+      {"{\"gear\":null,\"rpm\":1}", false},
+      {"{\"gear\": null}", false},
+      {"{\"lap\":1}", false},
+      {"null", false},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(has_non_finite_value(text), expected) << text;
+}
+
+// --- Replay through the provider -----------------------------------------------------------
+
+class ReplayThroughProvider : public ReplayTest {
+ protected:
+  TelemetryProvider& provider() {
+    if (!provider_) {
+      std::vector<std::unique_ptr<TelemetrySource>> sources;
+      sources.push_back(std::move(replay_.source));
+      provider_ = std::make_unique<TelemetryProvider>(std::move(sources), ProviderOptions{20ms});
+    }
+    return *provider_;
+  }
+
+  // The next message, or nothing within `timeout`.
+  static std::optional<TelemetryMessage> next(TelemetryProvider::Receiver& receiver,
+                                              Clock::duration timeout = 3s) {
+    auto polled = receiver.recv_for(timeout);
+    if (auto* message = std::get_if<TelemetryMessage>(&polled)) return *message;
+    return std::nullopt;
+  }
+
+  std::unique_ptr<TelemetryProvider> provider_;
+};
+
+TEST_F(ReplayThroughProvider, GapsOfASecondAndMorePlayAndTheEndedReplayIsNotFoundAgain) {
+  auto receiver = provider().subscribe_telemetry();
+  start(recording("gap.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2, 10)) +
+                                      line(sample(3, 1200)) + line(sample(4, 10))));
+  auto message = next(receiver);
+  ASSERT_TRUE(message && std::holds_alternative<StartSession>(*message));
+  EXPECT_EQ(std::get<StartSession>(*message).info, (SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+  message = next(receiver);
+  ASSERT_TRUE(message && std::holds_alternative<CarState>(*message));
+  EXPECT_EQ(std::get<CarState>(*message), sample(2, 10));
+  const auto before_gap = Clock::now();
+  message = next(receiver);
+  ASSERT_TRUE(message && std::holds_alternative<CarState>(*message));
+  EXPECT_EQ(std::get<CarState>(*message), sample(3, 1200));
+  EXPECT_GE(Clock::now() - before_gap, 1100ms);
+  message = next(receiver);
+  ASSERT_TRUE(message && std::holds_alternative<CarState>(*message));
+  EXPECT_EQ(std::get<CarState>(*message).rpm, 4);
+  message = next(receiver);
+  ASSERT_TRUE(message && std::holds_alternative<StopSession>(*message));
+  // The search goes on without finding the ended replay: nothing more is broadcast.
+  EXPECT_FALSE(next(receiver, 500ms).has_value());
+}
+
+TEST_F(ReplayThroughProvider, StartDuringAReplayRestartsTheSessionWithTheNewRecording) {
+  auto receiver = provider().subscribe_telemetry();
+  std::string long_text = kAccHeader;
+  for (int rpm = 1; rpm <= 500; ++rpm) long_text += line(sample(rpm, 20));
+  start(recording("long.jsonl.gz", long_text));
+  auto message = next(receiver);
+  ASSERT_TRUE(message && std::holds_alternative<StartSession>(*message));
+  message = next(receiver);
+  ASSERT_TRUE(message && std::holds_alternative<CarState>(*message));
+
+  start(recording("next.jsonl.gz", "{\"game\":\"F1 24\",\"telemetry_version\":3}\n" +
+                                       line(sample(1000)) + line(sample(2000))));
+  do {
+    message = next(receiver);
+    ASSERT_TRUE(message.has_value());
+  } while (std::holds_alternative<CarState>(*message));
+  EXPECT_TRUE(std::holds_alternative<StopSession>(*message));
+  message = next(receiver);
+  ASSERT_TRUE(message && std::holds_alternative<StartSession>(*message));
+  EXPECT_EQ(std::get<StartSession>(*message).info, (SessionInfo{Game::F1_24, 3}));
+  message = next(receiver);
+  ASSERT_TRUE(message && std::holds_alternative<CarState>(*message));
+  EXPECT_EQ(std::get<CarState>(*message), sample(2000));
+}
+
+}  // namespace
+}  // namespace telemetry
