@@ -32,32 +32,32 @@ void GearShift::update(const telemetry::CarState& state) {
   const std::int32_t previous = last_gear_;
   last_gear_ = gear;
   {
-    std::unique_lock lock(shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     shared_->oscillator.set_frequency(params_.frequency);
   }
   {
-    std::unique_lock lock(shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     shared_->oscillator.set_target_amplitude(1.0F - 0.1F * static_cast<float>(gear));
   }
   const std::uint64_t delay_ms = gear > previous ? params_.upshift_ms : params_.downshift_ms;
   scheduler->run_after(std::chrono::milliseconds(delay_ms), [shared = shared_] {
-    std::unique_lock lock(shared->mutex);
+    std::lock_guard lock(shared->mutex);
     shared->oscillator.set_target_amplitude(0.0F);
   });
 }
 
 void GearShift::reset() {
-  std::unique_lock lock(shared_->mutex);
+  std::lock_guard lock(shared_->mutex);
   shared_->oscillator.set_target_amplitude(0.0F);
 }
 
 float GearShift::sample() {
-  std::unique_lock lock(shared_->mutex);
+  std::lock_guard lock(shared_->mutex);
   return shared_->oscillator.next_sample();
 }
 
 OscillatorState GearShift::oscillator_state() const {
-  std::shared_lock lock(shared_->mutex);
+  std::lock_guard lock(shared_->mutex);
   return shared_->oscillator.state();
 }
 

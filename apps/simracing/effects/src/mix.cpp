@@ -10,6 +10,11 @@ namespace {
 // Every channel map stays below this, whatever the seat kind.
 constexpr std::size_t mapped_channels = 8;
 
+float zone_value(const ZoneAmplitude& entry, EffectGains gains, float sample) {
+  const float group_gain = is_backrest(entry.zone) ? gains.backrest : gains.seat;
+  return (group_gain * entry.amplitude) * sample;
+}
+
 }  // namespace
 
 void spread_sample(std::span<const ZoneAmplitude> zones, EffectGains gains, SeatKind kind,
@@ -18,8 +23,7 @@ void spread_sample(std::span<const ZoneAmplitude> zones, EffectGains gains, Seat
   for (const ZoneAmplitude& entry : zones) {
     const std::uint16_t channel = zone_channel(kind, entry.zone);
     if (channel >= channels.size()) continue;
-    const float group_gain = is_backrest(entry.zone) ? gains.backrest : gains.seat;
-    channels[channel] = (group_gain * entry.amplitude) * sample;
+    channels[channel] = zone_value(entry, gains, sample);
   }
 }
 
@@ -38,14 +42,22 @@ void effect_channel_outputs(std::span<const std::unique_ptr<Effect>> effects,
 
 void mix_frame(std::span<const std::unique_ptr<Effect>> effects, SeatKind kind,
                std::span<float> mix) {
-  const std::size_t used = std::min(mix.size(), mapped_channels);
-  std::array<float, mapped_channels> buffer{};
+  // The sum runs in a local frame of all mapped channels; channels the map names beyond the end
+  // of `mix` are computed there but never copied out.
+  std::array<float, mapped_channels> sum{};
   for (const std::unique_ptr<Effect>& effect : effects) {
     const float sample = effect->sample();
-    spread_sample(effect->zones(), effect->gains(), kind, sample,
-                  std::span(buffer).first(used));
-    for (std::size_t channel = 0; channel < used; ++channel) mix[channel] += buffer[channel];
+    const EffectGains gains = effect->gains();
+    std::array<float, mapped_channels> buffer{};
+    for (const ZoneAmplitude& entry : effect->zones()) {
+      buffer[zone_channel(kind, entry.zone)] = zone_value(entry, gains, sample);
+    }
+    for (std::size_t channel = 0; channel < mapped_channels; ++channel) {
+      sum[channel] += buffer[channel];
+    }
   }
+  const std::size_t used = std::min(mix.size(), mapped_channels);
+  for (std::size_t channel = 0; channel < used; ++channel) mix[channel] += sum[channel];
 }
 
 }  // namespace effects

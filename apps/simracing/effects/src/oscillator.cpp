@@ -28,7 +28,8 @@ float SineOscillator::next_sample() {
   float x = frequency_ * two_pi;
   x = x / sample_rate_;
   x = x + phase_;
-  phase_ = std::fmod(x, two_pi);
+  // Below one turn the remainder is x itself; skip the costly division then.
+  phase_ = std::fabs(x) < two_pi ? x : std::fmod(x, two_pi);
   const float sine = std::sin(phase_);
   if (target_amplitude_ && sign_changed(last_output_, sine)) {
     amplitude_ = *target_amplitude_;

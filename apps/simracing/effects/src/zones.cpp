@@ -10,20 +10,17 @@ namespace {
 struct ZoneInfo {
   std::string_view name;
   std::string_view debug_name;
-  bool backrest;
-  // Channel on the 8-channel seat, the 4-channel seat and the 2-channel debug device.
-  std::array<std::uint16_t, 3> channels;
 };
 
 constexpr std::array<ZoneInfo, 8> zone_table{{
-    {"seatFrontLeft", "SeatFrontLeft", false, {0, 3, 0}},
-    {"seatFrontRight", "SeatFrontRight", false, {1, 3, 0}},
-    {"backrestBottomLeft", "BackrestBottomLeft", true, {2, 2, 1}},
-    {"backrestBottomRight", "BackrestBottomRight", true, {3, 2, 1}},
-    {"backrestMiddleLeft", "BackrestMiddleLeft", true, {6, 0, 1}},
-    {"backrestMiddleRight", "BackrestMiddleRight", true, {7, 1, 1}},
-    {"seatMiddleLeft", "SeatMiddleLeft", false, {4, 0, 0}},
-    {"seatMiddleRight", "SeatMiddleRight", false, {5, 1, 0}},
+    {"seatFrontLeft", "SeatFrontLeft"},
+    {"seatFrontRight", "SeatFrontRight"},
+    {"backrestBottomLeft", "BackrestBottomLeft"},
+    {"backrestBottomRight", "BackrestBottomRight"},
+    {"backrestMiddleLeft", "BackrestMiddleLeft"},
+    {"backrestMiddleRight", "BackrestMiddleRight"},
+    {"seatMiddleLeft", "SeatMiddleLeft"},
+    {"seatMiddleRight", "SeatMiddleRight"},
 }};
 
 const ZoneInfo& info(SeatZone zone) { return zone_table.at(std::to_underlying(zone)); }
@@ -41,10 +38,5 @@ std::expected<SeatZone, std::string> parse_seat_zone(std::string_view name) {
   return std::unexpected(fmt::format("Invalid Zone Name {}", name));
 }
 
-bool is_backrest(SeatZone zone) { return info(zone).backrest; }
-
-std::uint16_t zone_channel(SeatKind kind, SeatZone zone) {
-  return info(zone).channels.at(std::to_underlying(kind));
-}
 
 }  // namespace effects

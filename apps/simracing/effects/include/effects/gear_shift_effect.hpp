@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
+#include <mutex>
 
 #include "effects/effect.hpp"
 
@@ -39,7 +39,7 @@ class GearShift final : public EffectBase {
   // Shared with the release tasks, which may outlive the effect.
   struct LockedOscillator {
     explicit LockedOscillator(std::uint32_t sample_rate) : oscillator(38.0F, 0.0F, sample_rate) {}
-    mutable std::shared_mutex mutex;
+    mutable std::mutex mutex;
     SineOscillator oscillator;
   };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -40,10 +41,24 @@ std::string_view debug_name(SeatZone zone);
 std::expected<SeatZone, std::string> parse_seat_zone(std::string_view name);
 
 // The four backrest zones take the backrest gain, the four seat zones the seat gain.
-bool is_backrest(SeatZone zone);
+constexpr bool is_backrest(SeatZone zone) {
+  return zone >= SeatZone::BackrestBottomLeft && zone <= SeatZone::BackrestMiddleRight;
+}
+
+namespace detail {
+// Rows by seat kind (8-channel, 4-channel, 2-channel debug device), columns by zone.
+inline constexpr std::uint16_t zone_channels[3][8] = {
+    {0, 1, 2, 3, 6, 7, 4, 5},
+    {3, 3, 2, 2, 0, 1, 0, 1},
+    {0, 0, 1, 1, 1, 1, 0, 0},
+};
+}  // namespace detail
 
 // The output channel that drives `zone` on a seat of `kind`. Always below channel_count(kind).
-std::uint16_t zone_channel(SeatKind kind, SeatZone zone);
+// Inline: the audio thread looks it up for every zone of every effect in every frame.
+constexpr std::uint16_t zone_channel(SeatKind kind, SeatZone zone) {
+  return detail::zone_channels[static_cast<std::size_t>(kind)][static_cast<std::size_t>(zone)];
+}
 
 // One entry of an effect's zone list: the zone and its share of the effect.
 struct ZoneAmplitude {
