@@ -29,7 +29,7 @@ DriveSetup demonstration_drive() {
               .neutral_during_upshift = false},
       .start_position_m = 0,
       .start_speed_kph = 0,
-      .standstill_ms = 1500,
+      .standstill_ms = 500,
       .start_lap = 0,
   };
 }

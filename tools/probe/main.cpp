@@ -1,0 +1,150 @@
+// drevane-probe: runs the telemetry provider with every live source (and, on request, a replay)
+// and prints each broadcast message as one JSON line on standard output:
+//   {"StartSession":{"game":"ACC","telemetry_version":0}}
+//   {"CarState":{...}}
+//   "StopSession"
+// Logs go to standard error (level filter from DREVANE_LOG).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "logging/log.hpp"
+#include "telemetry/builtin_recordings.hpp"
+#include "telemetry/car_state_json.hpp"
+#include "telemetry/live_sources.hpp"
+#include "telemetry/provider.hpp"
+#include "telemetry/replay.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using telemetry::Clock;
+
+constexpr std::string_view kUsage =
+    "usage: drevane-probe [--replay PATH | --builtin NAME] [--messages N] [--seconds S]\n"
+    "  --replay PATH   also replay the recording file PATH\n"
+    "  --builtin NAME  also replay a built-in recording: ABS, ACC Game, Engine, Gearshift,\n"
+    "                  Road Feel or WheelSlip\n"
+    "  --messages N    end after N messages\n"
+    "  --seconds S     end after S seconds\n";
+
+struct Options {
+  std::optional<std::string> replay_path;
+  std::optional<std::string> builtin_name;
+  std::optional<unsigned long> messages;
+  std::optional<double> seconds;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    const char* value = argv[++i];
+    char* end = nullptr;
+    if (flag == "--replay") {
+      options.replay_path = value;
+    } else if (flag == "--builtin") {
+      options.builtin_name = value;
+    } else if (flag == "--messages") {
+      options.messages = std::strtoul(value, &end, 10);
+      if (*end != '\0' || *value == '-') return std::nullopt;
+    } else if (flag == "--seconds") {
+      options.seconds = std::strtod(value, &end);
+      if (*end != '\0' || !(*options.seconds >= 0)) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.replay_path && options.builtin_name) return std::nullopt;
+  return options;
+}
+
+std::optional<telemetry::StartReplayCommand> replay_command(const Options& options) {
+  if (options.replay_path) {
+    auto file = telemetry::open_replay_file(*options.replay_path);
+    if (!file) {
+      std::fprintf(stderr, "drevane-probe: cannot open %s: %s\n", options.replay_path->c_str(),
+                   file.error().c_str());
+      return std::nullopt;
+    }
+    return telemetry::StartReplayCommand{std::move(*file)};
+  }
+  const auto recording = telemetry::find_builtin_recording(*options.builtin_name + ".jsonl.gz");
+  if (!recording) {
+    std::fprintf(stderr, "drevane-probe: no built-in recording named \"%s\"\n", options.builtin_name->c_str());
+    return std::nullopt;
+  }
+  return telemetry::StartReplayCommand{telemetry::EmbeddedFile{recording->file_name, recording->bytes}};
+}
+
+void print(const telemetry::TelemetryMessage& message, std::string& line) {
+  line.clear();
+  if (const auto* start = std::get_if<telemetry::StartSession>(&message)) {
+    line = "{\"StartSession\":" + telemetry::to_json(start->info) + "}";
+  } else if (const auto* state = std::get_if<telemetry::CarState>(&message)) {
+    line = "{\"CarState\":";
+    telemetry::append_json(line, *state);
+    line += '}';
+  } else {
+    line = "\"StopSession\"";
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parse(argc, argv);
+  if (!options) {
+    std::fputs(kUsage.data(), stderr);
+    return 2;
+  }
+  logging::init_from_environment();
+
+  auto sources = telemetry::make_live_sources();
+  telemetry::Replay replay = telemetry::build_replay();
+  sources.push_back(std::move(replay.source));
+  telemetry::TelemetryProvider provider(std::move(sources));
+  auto receiver = provider.subscribe_telemetry();
+
+  if (options->replay_path || options->builtin_name) {
+    auto command = replay_command(*options);
+    if (!command) return 1;
+    if (auto sent = replay.controller.start_replay(std::move(*command)); !sent) {
+      std::fprintf(stderr, "drevane-probe: %s\n", sent.error().c_str());
+      return 1;
+    }
+  }
+
+  const auto end = options->seconds
+                       ? std::optional(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(*options->seconds)))
+                       : std::nullopt;
+  unsigned long printed = 0;
+  std::string line;
+  while (!options->messages || printed < *options->messages) {
+    Clock::duration wait = 100ms;
+    if (end) {
+      const auto now = Clock::now();
+      if (now >= *end) break;
+      wait = std::min(wait, *end - now);
+    }
+    auto polled = receiver.recv_for(wait);
+    if (const auto* message = std::get_if<telemetry::TelemetryMessage>(&polled)) {
+      print(*message, line);
+      ++printed;
+    } else if (const auto* lagged = std::get_if<concurrency::Lagged>(&polled)) {
+      std::fprintf(stderr, "drevane-probe: fell behind, %llu message(s) lost\n",
+                   static_cast<unsigned long long>(lagged->count));
+    } else if (std::holds_alternative<concurrency::Closed>(polled)) {
+      break;
+    }
+  }
+  return 0;
+}

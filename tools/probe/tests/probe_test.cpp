@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "telemetry/builtin_recordings.hpp"
+#include "telemetry/car_state_json.hpp"
+#include "telemetry/gzip_line_reader.hpp"
+#include "telemetry/gzip_writer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Printed {
+  std::string text;  // without its line feed
+  Clock::time_point at;
+};
+
+struct ProbeRun {
+  std::vector<Printed> lines;
+  int exit_code = -1;
+};
+
+// Runs the probe with `arguments` (already quoted for the shell) and timestamps each line it prints.
+ProbeRun run_probe(const std::string& arguments) {
+  const std::string command = std::string("'") + DREVANE_PROBE + "' " + arguments + " 2>/dev/null";
+  ProbeRun run;
+  std::FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) {
+    ADD_FAILURE() << "cannot start " << command;
+    return run;
+  }
+  std::string line;
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    run.lines.push_back({line, Clock::now()});
+    line.clear();
+  }
+  const int status = ::pclose(out);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+telemetry::CarState car_state_of(const std::string& printed) {
+  const std::string prefix = "{\"CarState\":";
+  EXPECT_TRUE(printed.starts_with(prefix) && printed.ends_with("}")) << printed;
+  auto state = telemetry::car_state_from_json(
+      std::string_view(printed).substr(prefix.size(), printed.size() - prefix.size() - 1));
+  EXPECT_TRUE(state.has_value()) << printed;
+  return state.value_or(telemetry::CarState{});
+}
+
+std::vector<telemetry::CarState> recording_states(std::span<const std::uint8_t> bytes) {
+  telemetry::GzipLineReader reader(telemetry::memory_input(bytes));
+  std::vector<telemetry::CarState> states;
+  std::string line;
+  reader.read_line(line);  // the session header
+  while (reader.read_line(line).value_or(0) > 0) states.push_back(*telemetry::car_state_from_json(line));
+  return states;
+}
+
+TEST(Probe, BuiltinEngineRecordingPlaysPacedLikeTheRecording) {
+  const ProbeRun run = run_probe("--builtin Engine --messages 100");
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.lines.size(), 100u);
+  EXPECT_EQ(run.lines[0].text, "{\"StartSession\":{\"game\":\"ACC\",\"telemetry_version\":0}}");
+
+  // The first car state of a recording only proves it holds car states; the replay starts with
+  // the second.
+  const auto recorded = recording_states(telemetry::find_builtin_recording("Engine.jsonl.gz")->bytes);
+  double recorded_ms = 0;
+  for (std::size_t i = 1; i < run.lines.size(); ++i) {
+    ASSERT_EQ(car_state_of(run.lines[i].text), recorded[i]) << "line " << i;
+    if (i > 1) recorded_ms += recorded[i].ms_since_last_update;
+  }
+  EXPECT_GT(recorded.at(99).rpm, recorded.at(1).rpm);  // the engine climbs from idle
+
+  const auto played = std::chrono::duration<double, std::milli>(run.lines.back().at - run.lines[1].at).count();
+  EXPECT_GE(played, 0.9 * recorded_ms);
+  EXPECT_LE(played, recorded_ms + 3000);
+}
+
+TEST(Probe, ReplaysAFileAndEndsAfterTheGivenTime) {
+  const fs::path path = fs::temp_directory_path() / "drevane_probe_test.jsonl.gz";
+  telemetry::CarState state;
+  state.ms_since_last_update = 20;
+  std::string text = "{\"game\":\"F1 24\",\"telemetry_version\":2}\n";
+  for (int rpm : {1, 2, 3}) {
+    state.rpm = rpm;
+    text += telemetry::to_json(state) + "\n";
+  }
+  {
+    telemetry::GzipWriter writer(telemetry::UniqueFile(std::fopen(path.c_str(), "wb")), {});
+    ASSERT_TRUE(writer.write(text).has_value());
+    ASSERT_TRUE(writer.finish().has_value());
+  }
+  const Clock::time_point started = Clock::now();
+  const ProbeRun run = run_probe("--replay '" + path.string() + "' --seconds 2.5");
+  fs::remove(path);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_GE(Clock::now() - started, 2s);
+  ASSERT_EQ(run.lines.size(), 4u);
+  EXPECT_EQ(run.lines[0].text, "{\"StartSession\":{\"game\":\"F1 24\",\"telemetry_version\":2}}");
+  EXPECT_EQ(car_state_of(run.lines[1].text).rpm, 2);
+  EXPECT_EQ(car_state_of(run.lines[2].text).rpm, 3);
+  EXPECT_EQ(run.lines[3].text, "\"StopSession\"");
+}
+
+TEST(Probe, RefusesWhatItCannotRun) {
+  const std::pair<std::string, int> cases[] = {
+      {"--messages", 2},
+      {"--messages -1", 2},
+      {"--seconds soon", 2},
+      {"--colour red", 2},
+      {"--builtin Engine --replay x.jsonl.gz", 2},
+      {"--builtin engine", 1},
+      {"--replay /nonexistent/recording.jsonl.gz", 1},
+  };
+  for (const auto& [arguments, code] : cases) {
+    const ProbeRun run = run_probe(arguments);
+    EXPECT_EQ(run.exit_code, code) << arguments;
+    EXPECT_TRUE(run.lines.empty()) << arguments;
+  }
+}
+
+}  // namespace
