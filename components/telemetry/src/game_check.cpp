@@ -4,7 +4,7 @@
 #include "polling_loops.hpp"
 #include "provider_log.hpp"
 #include "provider_phases.hpp"
-#include "provider_text.hpp"
+#include "telemetry/car_state_text.hpp"
 
 namespace telemetry {
 namespace {
@@ -22,7 +22,7 @@ std::optional<Detected> scan(std::span<const std::unique_ptr<TelemetrySource>> s
   for (std::size_t index = 0; index < sources.size(); ++index) {
     const std::optional<SessionInfo> session = sources[index]->session_slot().get();
     if (!session) continue;
-    provider_log().info("Session detected: {}", provider_text::debug(*session));
+    provider_log().info("Session detected: {}", debug(*session));
     if (!chosen) {
       chosen = Detected{index, *session};
       current_session.put(*session);

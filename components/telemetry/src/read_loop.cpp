@@ -4,7 +4,7 @@
 #include "interruptible_sleep.hpp"
 #include "provider_log.hpp"
 #include "provider_phases.hpp"
-#include "provider_text.hpp"
+#include "telemetry/car_state_text.hpp"
 #include "telemetry/provider.hpp"
 
 namespace telemetry {
@@ -36,7 +36,7 @@ void telemetry_read_loop(ChosenSource chosen,
         chosen.reader->get_telemetry(Clock::now() + TelemetryProvider::fetch_timeout);
 
     if (auto* error = std::get_if<TelemetryError>(&result)) {
-      provider_log().error("Error getting telemetry: {}", provider_text::display(*error));
+      provider_log().error("Error getting telemetry: {}", display(*error));
       broadcast(telemetry_tx, StopSession{});
       return;
     }

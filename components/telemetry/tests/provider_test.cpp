@@ -21,10 +21,10 @@ namespace telemetry {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Hang;
-using testing::Script;
-using testing::ScriptedSource;
-using testing::ScriptProbe;
+using scripted::Hang;
+using scripted::Script;
+using scripted::ScriptedSource;
+using scripted::ScriptProbe;
 
 // Keeps every line logged by the provider and the scripted sources.
 class CapturedLog final : public spdlog::sinks::base_sink<std::mutex> {

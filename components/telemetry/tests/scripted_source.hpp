@@ -21,7 +21,7 @@
 
 #include "telemetry/source.hpp"
 
-namespace telemetry::testing {
+namespace telemetry::scripted {
 
 // The source's fetch waits until its deadline and gives up.
 struct Hang {};
@@ -152,4 +152,4 @@ class ScriptedSource final : public TelemetrySource {
   const std::shared_ptr<ScriptProbe> probe_;
 };
 
-}  // namespace telemetry::testing
+}  // namespace telemetry::scripted
