@@ -36,3 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"a*b", false}, NameCase{std::string(101, 'x'), false}));
 
 }  // namespace
+
+TEST(Utf8, TellsWellFormedTextFromBrokenBytes) {
+  EXPECT_TRUE(platform::is_valid_utf8("plain"));
+  EXPECT_TRUE(platform::is_valid_utf8("Ünïcødé \xF0\x9F\x8F\x81"));
+  EXPECT_FALSE(platform::is_valid_utf8("\xC3"));              // cut short
+  EXPECT_FALSE(platform::is_valid_utf8("\xC0\xAF"));          // overlong "/"
+  EXPECT_FALSE(platform::is_valid_utf8("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(platform::is_valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+  EXPECT_FALSE(platform::is_valid_utf8("\xFF"));
+}

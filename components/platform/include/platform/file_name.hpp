@@ -17,4 +17,7 @@ inline constexpr std::size_t max_file_name_length = 100;
 // `max_file_name_length` bytes. The error says what is wrong with the name.
 std::expected<void, std::string> check_file_name(std::string_view name);
 
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
 }  // namespace platform
