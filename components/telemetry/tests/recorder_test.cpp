@@ -1,6 +1,7 @@
 #include "telemetry/recorder.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -89,7 +90,7 @@ class Recorder : public ::testing::Test {
   void SetUp() override {
     recorder_log().clear();
     folder_ = fs::temp_directory_path() /
-              ("drevane_recorder_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+              ("drevane_recorder_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
               "recordings";
     fs::remove_all(folder_.parent_path());
   }

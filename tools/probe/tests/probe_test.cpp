@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "telemetry/builtin_recordings.hpp"
 #include "telemetry/car_state_json.hpp"
@@ -92,7 +93,8 @@ TEST(Probe, BuiltinEngineRecordingPlaysPacedLikeTheRecording) {
 }
 
 TEST(Probe, ReplaysAFileAndEndsAfterTheGivenTime) {
-  const fs::path path = fs::temp_directory_path() / "drevane_probe_test.jsonl.gz";
+  const fs::path path = fs::temp_directory_path() /
+                        ("drevane_probe_test_" + std::to_string(::getpid()) + ".jsonl.gz");
   telemetry::CarState state;
   state.ms_since_last_update = 20;
   std::string text = "{\"game\":\"F1 24\",\"telemetry_version\":2}\n";
