@@ -140,13 +140,13 @@ TEST(MixFrame, SamplesEveryEffectEvenWhenItReachesNoChannelAndNeverOverruns) {
   EffectList effects;
   effects.push_back(std::make_unique<FixedEffect>(ZoneList{}, 1, 1, 1, 1.0F));
   effects.push_back(std::make_unique<FixedEffect>(
-      ZoneList{{SeatZone::SeatMiddleRight, 1.0F}, {SFR, 0.5F}}, 1, 1, 1, 1.0F));
+      ZoneList{{SeatZone::BackrestBottomRight, 1.0F}, {SFR, 0.5F}}, 1, 1, 1, 1.0F));
 
   std::array<float, 5> guarded{};
   guarded.fill(-7.0F);
   const std::span mix = std::span(guarded).subspan(1, 3);
   std::ranges::fill(mix, 0.0F);
-  mix_frame(effects, SeatKind::EightChannelSeat, mix);  // channel 5 does not exist here
+  mix_frame(effects, SeatKind::EightChannelSeat, mix);  // channel 3 does not exist here
   EXPECT_EQ(guarded, (std::array<float, 5>{-7, 0, 0.5F, 0, -7}));
   for (const auto& effect : effects) {
     EXPECT_EQ(static_cast<const FixedEffect&>(*effect).samples_taken, 1);
