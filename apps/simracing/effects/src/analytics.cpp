@@ -1,0 +1,16 @@
+#include "effects/analytics.hpp"
+
+#include "logging/log.hpp"
+
+namespace effects {
+
+void LogAnalytics::track(std::string_view event, const Properties& properties) {
+  std::string text;
+  for (const auto& [key, value] : properties) {
+    text += text.empty() ? "" : ", ";
+    text += key + ": " + value;
+  }
+  logging::get("app_lib::analytics")->debug("usage event {} {{{}}}", event, text);
+}
+
+}  // namespace effects

@@ -1,0 +1,111 @@
+#include "effects_thread.hpp"
+
+#include <chrono>
+#include <utility>
+#include <variant>
+
+#include "effects/default_effect_sets.hpp"
+#include "effects/scheduler.hpp"
+#include "logging/log.hpp"
+#include "settings.hpp"
+#include "telemetry/car_state_text.hpp"
+
+namespace effects {
+namespace {
+
+// How long one receive waits before the loop looks at its stop request again.
+constexpr auto kReceiveWait = std::chrono::milliseconds(50);
+
+auto log() { return logging::get("app_lib::effects::effect_manager"); }
+
+std::string debug(const std::optional<telemetry::Game>& game) {
+  if (!game) return "None";
+  return "Some(" + std::string(telemetry::debug_name(*game)) + ")";
+}
+
+// The built-in set a stored effect-set name asks for; none for any other name.
+std::optional<EffectSetKind> builtin_kind(const std::string& name) {
+  if (name == "INTERNAL:COMPETITIVE") return Competitive{};
+  if (name == "INTERNAL:IMMERSIVE") return Immersive{};
+  return std::nullopt;
+}
+
+void update_all(SharedEffects& shared, const telemetry::CarState& state) {
+  std::lock_guard lock(shared.mutex);
+  for (auto& effect : shared.effects) effect->update(state);
+}
+
+// Reloads the stored built-in set for the session's game. The new list is built before the
+// effect-list lock is taken and the old one is destroyed after it is released, so the audio
+// callback never waits for either.
+void reload_stored_set(const EffectsThreadState& state, telemetry::Game game) {
+  const auto path = state.app.settings_path();
+  if (!path) {
+    log()->error("Could not find the settings at session start, effects kept: {}", path.error());
+    return;
+  }
+  const auto settings = read_user_settings(*path);
+  if (!settings) {
+    log()->error("Could not read the settings at session start, effects kept: {}",
+                 settings.error());
+    return;
+  }
+  const auto kind = builtin_kind(settings->effect_set_name);
+  if (!kind) return;
+  EffectList fresh = default_effect_set(game, *kind, state.sample_rate, settings->gain.seat,
+                                        settings->gain.backrest);
+  {
+    std::lock_guard lock(state.effects->mutex);
+    fresh.swap(state.effects->effects);
+  }
+}
+
+void start_session(const EffectsThreadState& state, const telemetry::SessionInfo& info) {
+  state.app.game->with([&](std::optional<telemetry::Game>& game) {
+    game = info.game;
+    state.app.analytics->track("Start_End", {{"game", debug(game)}});
+    reload_stored_set(state, info.game);
+    log()->info("Starting session: {}", telemetry::debug(info));
+  });
+}
+
+void stop_session(const EffectsThreadState& state) {
+  state.app.game->with([&](std::optional<telemetry::Game>& game) {
+    state.app.analytics->track("Game_End", {{"game", debug(game)}});
+    game.reset();
+    std::lock_guard lock(state.effects->mutex);
+    for (auto& effect : state.effects->effects) {
+      effect->update(telemetry::CarState{});
+      effect->reset();
+    }
+  });
+}
+
+}  // namespace
+
+void effects_thread_main(std::stop_token stop, EffectsThreadState state) {
+  TimerThread timer;
+  ScopedScheduler scheduler(timer);
+  while (!stop.stop_requested()) {
+    auto received = state.telemetry.recv_for(kReceiveWait);
+    if (std::holds_alternative<concurrency::Empty>(received)) continue;
+    if (const auto* lagged = std::get_if<concurrency::Lagged>(&received)) {
+      log()->debug("Skipped {} messages", lagged->count);
+      continue;
+    }
+    if (std::holds_alternative<concurrency::Closed>(received)) {
+      log()->error("Error receiving telemetry: Closed");
+      return;
+    }
+    const auto& message = std::get<telemetry::TelemetryMessage>(received);
+    if (const auto* car = std::get_if<telemetry::CarState>(&message)) {
+      update_all(*state.effects, *car);
+    } else if (const auto* start = std::get_if<telemetry::StartSession>(&message)) {
+      start_session(state, start->info);
+    } else {
+      stop_session(state);
+    }
+  }
+}
+
+}  // namespace effects

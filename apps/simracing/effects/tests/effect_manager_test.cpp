@@ -1,0 +1,308 @@
+#include "effects/effect_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "effects/zones.hpp"
+#include "log_capture.hpp"
+#include "platform/audio_host_scripted.hpp"
+
+namespace effects {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::OutputConfig;
+using platform::SampleFormat;
+using telemetry::Game;
+
+// Polls `done` until it holds or a generous bound passes.
+template <typename Fn>
+bool eventually(Fn done) {
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return done();
+}
+
+struct RecordingAnalytics final : Analytics {
+  void track(std::string_view event, const Properties& properties) override {
+    std::lock_guard lock(mutex);
+    events.emplace_back(std::string(event), properties.at(0).second);
+  }
+  std::vector<std::pair<std::string, std::string>> recorded() {
+    std::lock_guard lock(mutex);
+    return events;
+  }
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::string>> events;
+};
+
+// An effect that writes what happens to it into a shared journal (under the effect-list lock).
+class JournalEffect final : public EffectBase {
+ public:
+  JournalEffect(std::string tag, std::vector<std::string>* journal)
+      : EffectBase({{SeatZone::SeatFrontLeft, 1.0F}}, 1.0F, 1.0F, 1.0F),
+        tag_(std::move(tag)),
+        journal_(journal) {}
+  std::string_view name() const override { return tag_; }
+  void update(const telemetry::CarState& state) override {
+    journal_->push_back(tag_ + " update rpm " + std::to_string(state.rpm));
+  }
+  void reset() override { journal_->push_back(tag_ + " reset"); }
+  float sample() override { return 0.0F; }
+  OscillatorState oscillator_state() const override { return {}; }
+
+ private:
+  std::string tag_;
+  std::vector<std::string>* journal_;
+};
+
+const Seat kSeat{SeatKind::EightChannelSeat, "Brannoc Seat"};
+const OutputConfig kConfig{8, 48000, SampleFormat::I16, std::nullopt};
+
+class EffectManagerTest : public testing::Test {
+ protected:
+  EffectManagerTest() {
+    settings_file_ = std::filesystem::temp_directory_path() /
+                     ("drevane-manager-" + std::to_string(::getpid()) + "-settings.json");
+    std::filesystem::remove(settings_file_);
+    app_.game = game_;
+    app_.analytics = analytics_;
+    app_.settings_path = [this] { return settings_file_; };
+    app_.restart = [this] { ++restarts_; };
+  }
+  ~EffectManagerTest() override { std::filesystem::remove(settings_file_); }
+
+  std::unique_ptr<EffectManager> make(OutputConfig config = kConfig,
+                                      std::uint32_t frames = EffectManager::kDefaultBufferFrames) {
+    return std::make_unique<EffectManager>(kSeat, host_, platform::OutputDevice{"Brannoc Seat"},
+                                           config, app_, broadcast_.subscribe(), frames);
+  }
+
+  void write_settings(const std::string& text) { std::ofstream(settings_file_) << text; }
+
+  // Replaces the list with journal effects "a" and "b".
+  void use_journal_effects(EffectManager& manager) {
+    EffectList list;
+    list.push_back(std::make_unique<JournalEffect>("a", &journal_));
+    list.push_back(std::make_unique<JournalEffect>("b", &journal_));
+    manager.replace_effects(std::move(list), std::nullopt);
+  }
+
+  std::vector<std::string> journal(EffectManager& manager) {
+    std::lock_guard lock(manager.effects()->mutex);
+    return journal_;
+  }
+
+  std::size_t effect_count(EffectManager& manager) {
+    std::lock_guard lock(manager.effects()->mutex);
+    return manager.effects()->effects.size();
+  }
+
+  std::shared_ptr<platform::ScriptedAudioHost> host_ =
+      std::make_shared<platform::ScriptedAudioHost>();
+  std::shared_ptr<concurrency::Slot<Game>> game_ = std::make_shared<concurrency::Slot<Game>>();
+  std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
+  concurrency::Broadcast<telemetry::TelemetryMessage>::Sender broadcast_ =
+      concurrency::Broadcast<telemetry::TelemetryMessage>::create(1024);
+  std::filesystem::path settings_file_;
+  std::atomic<int> restarts_ = 0;
+  AppHandle app_;
+  std::vector<std::string> journal_;
+};
+
+TEST_F(EffectManagerTest, StartsWithTheImmersiveSetAndABufferWithinTheDevicesRange) {
+  struct Case {
+    std::optional<platform::BufferSizeRange> range;
+    std::uint32_t wanted;
+    std::uint32_t frames;
+  };
+  for (const Case& c : {Case{std::nullopt, 512, 512}, Case{platform::BufferSizeRange{256, 4096}, 512, 512},
+                        Case{platform::BufferSizeRange{1024, 4096}, 512, 1024},
+                        Case{platform::BufferSizeRange{64, 300}, 512, 300},
+                        Case{std::nullopt, 1024, 1024}}) {
+    OutputConfig config = kConfig;
+    config.buffer_size = c.range;
+    const auto manager = make(config, c.wanted);
+    EXPECT_EQ(manager->stream_config(), (platform::StreamConfig{8, 48000, c.frames}));
+    EXPECT_EQ(effect_count(*manager), 9u);
+    EXPECT_FALSE(manager->playing());
+  }
+}
+
+TEST_F(EffectManagerTest, StartPlaysOnceStopStopsAndANewStartBuildsANewStream) {
+  const auto manager = make();
+  EXPECT_EQ(manager->start_playback(std::nullopt),
+            std::unexpected(PlaybackError{PlaybackError::Kind::NoSeat, {}}));
+  ASSERT_TRUE(manager->start_playback(kSeat).has_value());
+  ASSERT_TRUE(manager->start_playback(kSeat).has_value());
+  EXPECT_EQ(manager->start_playback(std::nullopt).error().kind, PlaybackError::Kind::NoSeat);
+  ASSERT_EQ(host_->streams().size(), 1u);
+  const auto stream = host_->streams()[0];
+  EXPECT_EQ(stream->device.name, "Brannoc Seat");
+  EXPECT_EQ(stream->config, (platform::StreamConfig{8, 48000, 512}));
+  EXPECT_EQ(stream->format, SampleFormat::I16);
+  EXPECT_TRUE(stream->playing());
+
+  testing::internal::CaptureStdout();
+  manager->stop_playback();
+  manager->stop_playback();
+  EXPECT_FALSE(manager->playing());
+  ASSERT_TRUE(eventually([&] { return stream->released(); }));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Received stop\n");
+  EXPECT_EQ(stream->events(), (std::vector<std::string>{"play", "pause", "release"}));
+
+  ASSERT_TRUE(manager->start_playback(kSeat).has_value());
+  EXPECT_EQ(host_->streams().size(), 2u);
+}
+
+TEST_F(EffectManagerTest, AStreamThatCannotStartFailsTheStartAndALaterStartTriesAgain) {
+  const auto manager = make();
+  host_->set_build_error("device busy");
+  const auto failed = manager->start_playback(kSeat);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), (PlaybackError{PlaybackError::Kind::StreamFailed,
+                                           "could not initialise stream: device busy"}));
+  EXPECT_FALSE(manager->playing());
+
+  host_->set_build_error(std::nullopt);
+  host_->set_play_error("no route");
+  EXPECT_EQ(manager->start_playback(kSeat).error().message, "could not play stream: no route");
+  EXPECT_FALSE(manager->playing());
+  manager->stop_playback();  // nothing runs: nothing to send
+
+  host_->set_play_error(std::nullopt);
+  EXPECT_TRUE(manager->start_playback(kSeat).has_value());
+  EXPECT_TRUE(manager->playing());
+  EXPECT_TRUE(host_->streams().back()->playing());
+}
+
+TEST_F(EffectManagerTest, ReplaceSwapsTheListAndRestartsOnlyARunningStream) {
+  const auto manager = make();
+  use_journal_effects(*manager);
+  EXPECT_EQ(effect_count(*manager), 2u);
+  EXPECT_FALSE(manager->playing());
+  EXPECT_TRUE(host_->streams().empty());
+
+  ASSERT_TRUE(manager->start_playback(kSeat).has_value());
+  EXPECT_THROW(manager->replace_effects(EffectList{}, std::nullopt), std::logic_error);
+  EXPECT_TRUE(manager->playing());
+  EXPECT_EQ(effect_count(*manager), 2u);
+
+  manager->replace_effects(EffectList{}, kSeat);
+  EXPECT_TRUE(manager->playing());
+  EXPECT_EQ(effect_count(*manager), 0u);
+  ASSERT_EQ(host_->streams().size(), 2u);
+  EXPECT_TRUE(eventually([&] { return host_->streams()[0]->released(); }));
+  EXPECT_TRUE(host_->streams()[1]->playing());
+}
+
+TEST_F(EffectManagerTest, StreamErrorPrintsTheErrorAndRestarts) {
+  const auto manager = make();
+  ASSERT_TRUE(manager->start_playback(kSeat).has_value());
+  testing::internal::CaptureStdout();
+  host_->streams()[0]->fail(platform::StreamError{platform::StreamError::Kind::DeviceNotAvailable, {}});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "DeviceNotAvailable\n");
+  EXPECT_EQ(restarts_, 1);
+}
+
+TEST_F(EffectManagerTest, DroppingThePlayingManagerStopsItsStreamAndItsEffectsThread) {
+  auto manager = make();
+  ASSERT_TRUE(manager->start_playback(kSeat).has_value());
+  const auto stream = host_->streams()[0];
+  EXPECT_EQ(broadcast_.receiver_count(), 1u);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  manager.reset();
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(stream->released());
+  EXPECT_EQ(broadcast_.receiver_count(), 0u);
+  EXPECT_NE(err.find("\"Effect manager Drop\" = \"Effect manager Drop\""), std::string::npos);
+  EXPECT_NE(out.find("    -> "), std::string::npos);
+  EXPECT_NE(out.find("Could not receive stop signal: "), std::string::npos);
+}
+
+TEST_F(EffectManagerTest, CarStatesUpdateEveryEffectAndASessionStopSilencesThem) {
+  const auto manager = make();
+  use_journal_effects(*manager);
+  telemetry::CarState state;
+  state.rpm = 4000;
+  broadcast_.send(state);
+  broadcast_.send(telemetry::StopSession{});
+  ASSERT_TRUE(eventually([&] { return journal(*manager).size() == 6; }));
+  EXPECT_EQ(journal(*manager),
+            (std::vector<std::string>{"a update rpm 4000", "b update rpm 4000", "a update rpm 0",
+                                      "a reset", "b update rpm 0", "b reset"}));
+  ASSERT_TRUE(eventually([&] { return analytics_->recorded().size() == 1; }));
+  EXPECT_EQ(analytics_->recorded()[0], (std::pair<std::string, std::string>{"Game_End", "None"}));
+}
+
+TEST_F(EffectManagerTest, SessionStartSetsTheGameAndReloadsAStoredBuiltInSet) {
+  write_settings(R"({"effectSetName":"INTERNAL:COMPETITIVE","gain":{"seat":50,"backrest":100}})");
+  const auto manager = make();
+  broadcast_.send(telemetry::StartSession{{Game::IRacing, 0}});
+  ASSERT_TRUE(eventually([&] { return effect_count(*manager) == 5; }));
+  EXPECT_EQ(game_->get(), Game::IRacing);
+  {
+    std::lock_guard lock(manager->effects()->mutex);
+    for (const auto& effect : manager->effects()->effects) {
+      const float relative = effect->relative_gain();
+      EXPECT_EQ(effect->gains(), (EffectGains{0.5F * relative, 1.0F * relative})) << effect->name();
+    }
+  }
+  broadcast_.send(telemetry::StopSession{});
+  ASSERT_TRUE(eventually([&] { return analytics_->recorded().size() == 2; }));
+  EXPECT_FALSE(game_->has_value());
+  EXPECT_EQ(analytics_->recorded(),
+            (std::vector<std::pair<std::string, std::string>>{{"Start_End", "Some(IRacing)"},
+                                                              {"Game_End", "Some(IRacing)"}}));
+}
+
+TEST_F(EffectManagerTest, SessionStartKeepsTheListForCustomNamesAndUnreadableSettings) {
+  for (const std::string& settings : std::vector<std::string>{
+           R"({"effectSetName":"internal:immersive","gain":{"seat":50,"backrest":50}})",
+        R"({"effectSetName":"INTERNAL:IMMERSIVE ","gain":{"seat":50,"backrest":50}})",
+        R"({"effectSetName":"My preset","gain":{"seat":50,"backrest":50}})",
+        R"({"effectSetName":"INTERNAL:IMMERSIVE","gain":{"seat":50.5,"backrest":50}})",
+        std::string("not json"), std::string()}) {
+    SCOPED_TRACE(settings);
+    journal_.clear();
+    if (settings.empty()) {
+      std::filesystem::remove(settings_file_);
+    } else {
+      write_settings(settings);
+    }
+    const auto manager = make();
+    use_journal_effects(*manager);
+    broadcast_.send(telemetry::StartSession{{Game::AssettoCorsa, 0}});
+    broadcast_.send(telemetry::CarState{});
+    // The car state after the start still reaches the journal effects: the list was kept.
+    ASSERT_TRUE(eventually([&] { return journal(*manager).size() == 2; }));
+    EXPECT_EQ(effect_count(*manager), 2u);
+    EXPECT_EQ(game_->get(), Game::AssettoCorsa);
+    game_->clear();
+  }
+}
+
+TEST_F(EffectManagerTest, AClosedBroadcastEndsTheEffectsThread) {
+  test_support::LogCapture log("app_lib::effects::effect_manager");
+  auto sender = concurrency::Broadcast<telemetry::TelemetryMessage>::create(16);
+  auto manager = std::make_unique<EffectManager>(kSeat, host_, platform::OutputDevice{"x"}, kConfig,
+                                                 app_, sender.subscribe());
+  { auto gone = std::move(sender); }
+  std::this_thread::sleep_for(300ms);
+  int errors = 0;
+  for (const auto& line : log.lines()) errors += line.text == "Error receiving telemetry: Closed";
+  EXPECT_EQ(errors, 1);
+}
+
+}  // namespace
+}  // namespace effects
