@@ -1,6 +1,7 @@
 #include "polling_loops.hpp"
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "interruptible_sleep.hpp"
