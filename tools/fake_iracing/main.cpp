@@ -79,6 +79,10 @@ int run(const Options& options) {
   using namespace fake_iracing;
   using Clock = std::chrono::steady_clock;
 
+  // Installed before the page exists, so that a signal never leaves the page behind.
+  std::signal(SIGINT, request_stop);
+  std::signal(SIGTERM, request_stop);
+
   std::optional<RecordingFeed> recording;
   if (options.recording) recording.emplace(*options.recording);
 
@@ -89,8 +93,6 @@ int run(const Options& options) {
   PageWriter writer(page.bytes(), vars, static_cast<std::int32_t>(options.rate));
   writer.set_session_info(session_info_text());
 
-  std::signal(SIGINT, request_stop);
-  std::signal(SIGTERM, request_stop);
   std::cout << "fake_iracing: publishing at " << options.rate << " Hz" << std::endl;
 
   const auto period = std::chrono::duration_cast<Clock::duration>(

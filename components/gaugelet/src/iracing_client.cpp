@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <sstream>
 
 #include <yaml-cpp/yaml.h>
 
@@ -106,12 +107,14 @@ std::shared_ptr<const YAML::Node> IRacingClient::session_info(std::span<const st
   const auto range = layout.session_info();
   const std::string text = decode_cp1252(page.subspan(range.offset, range.length), range.length);
   std::shared_ptr<const YAML::Node> document;
+  // Only the first document is parsed: asking the YAML reader for every document loops without
+  // end on some malformed texts (a stray "," at the top, for one).
   try {
-    auto documents = YAML::LoadAll(text);
-    if (documents.empty()) {
+    std::istringstream stream(text);
+    if (!YAML::Parser(stream)) {
       log()->warn("Session info did not contain any items (update {})", update);
     } else {
-      document = std::make_shared<const YAML::Node>(std::move(documents.front()));
+      document = std::make_shared<const YAML::Node>(YAML::Load(text));
     }
   } catch (const YAML::Exception& error) {
     log()->warn("Session info is not valid YAML (update {}): {}", update, error.what());

@@ -425,5 +425,16 @@ TEST_F(IRacingSessionInfo, RejectedTextStillYieldsFramesAndIsLoggedOncePerCounte
   EXPECT_EQ(count("did not contain any items (update 2)"), 1u) << text;
 }
 
+// Texts on which reading every document would never end; each still yields its frame.
+TEST_F(IRacingSessionInfo, MalformedTextsNeitherHangNorSuppressFrames) {
+  auto client = attach();
+  std::int32_t update = 10;
+  for (const char* text : {",", ", 2\n\x80\x81", "{:", "[:", "a: 1\n---\n,"}) {
+    page.set_session_info(text, ++update);
+    const auto frame = next(client);
+    EXPECT_EQ(frame.header.session_info_update, update) << text;
+  }
+}
+
 }  // namespace
 }  // namespace gaugelet
