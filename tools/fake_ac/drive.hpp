@@ -1,0 +1,28 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "telemetry/car_state.hpp"
+
+namespace fake_udp {
+
+// A scripted lap of 60 s, repeated: accelerate through the gears, brake with ABS into a corner,
+// steer through it, and start again one lap further.
+telemetry::CarState scripted_car_state(double seconds);
+
+// The car states of a recording (gzip-compressed JSON lines: the session line, then one car state
+// per line), played at the recorded pace and repeated.
+class RecordedDrive {
+ public:
+  static std::expected<RecordedDrive, std::string> load(const std::filesystem::path& path);
+  const telemetry::CarState& at(double seconds) const;
+
+ private:
+  std::vector<double> times_;  // seconds from the start of the recording
+  std::vector<telemetry::CarState> states_;
+};
+
+}  // namespace fake_udp

@@ -1,0 +1,166 @@
+// Plays the game's side of the Assetto Corsa remote-telemetry interface for tests and demos: a UDP
+// server on 127.0.0.1 that answers handshakes, streams car records to the subscriber at a given
+// rate (from a scripted drive, a steady drive or a recording) and notes every request it gets on
+// standard output, one line each: "handshake", "subscribe", "dismiss".
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ac_wire.hpp"
+#include "drive.hpp"
+#include "gaugelet/udp_socket.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+std::atomic<bool> stop_requested{false};
+extern "C" void request_stop(int) { stop_requested = true; }
+
+constexpr std::string_view usage =
+    "usage: fake_ac [--port N] [--drive lap|steady] [--recording FILE.jsonl.gz] [--rate HZ]\n"
+    "               [--stream-seconds S] [--seconds S]\n"
+    "Streams for --stream-seconds after the first subscription (0: for ever), then goes quiet\n"
+    "but keeps answering; ends after --seconds (0: when stopped).\n";
+
+struct Options {
+  std::uint16_t port = 9996;
+  bool steady = false;
+  std::string recording;
+  double rate = 60;
+  double stream_seconds = 0;
+  double seconds = 0;
+};
+
+template <typename T>
+bool parse_number(std::string_view text, T& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string_view value = argv[++i];
+    bool ok = true;
+    if (flag == "--port") {
+      ok = parse_number(value, o.port);
+    } else if (flag == "--drive") {
+      ok = value == "lap" || value == "steady";
+      o.steady = value == "steady";
+    } else if (flag == "--recording") {
+      o.recording = value;
+    } else if (flag == "--rate") {
+      ok = parse_number(value, o.rate) && o.rate > 0;
+    } else if (flag == "--stream-seconds") {
+      ok = parse_number(value, o.stream_seconds) && o.stream_seconds >= 0;
+    } else if (flag == "--seconds") {
+      ok = parse_number(value, o.seconds) && o.seconds >= 0;
+    } else {
+      ok = false;
+    }
+    if (!ok) return std::nullopt;
+  }
+  return o;
+}
+
+void note(const char* event) {
+  std::printf("%s\n", event);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parse(argc, argv);
+  if (!options) {
+    std::fputs(usage.data(), stderr);
+    return 2;
+  }
+  std::optional<fake_udp::RecordedDrive> recording;
+  if (!options->recording.empty()) {
+    auto loaded = fake_udp::RecordedDrive::load(options->recording);
+    if (!loaded) {
+      std::fprintf(stderr, "fake_ac: %s\n", loaded.error().c_str());
+      return 1;
+    }
+    recording = std::move(*loaded);
+  }
+  auto socket = gaugelet::UdpSocket::bind({asio::ip::address_v4::loopback(), options->port});
+  if (!socket) {
+    std::fprintf(stderr, "fake_ac: cannot bind port %u: %s\n", options->port,
+                 socket.error().message.c_str());
+    return 1;
+  }
+  std::signal(SIGINT, request_stop);
+  std::signal(SIGTERM, request_stop);
+  std::printf("listening %u\n", socket->local_endpoint().port());
+  std::fflush(stdout);
+
+  const auto record_at = [&](double seconds, std::uint64_t count) {
+    gaugelet::ac_udp::RtCarInfo record;
+    if (options->steady) {
+      record = fake_ac::steady_car_info();
+    } else {
+      record = fake_ac::car_info_from_state(recording ? recording->at(seconds)
+                                                      : fake_udp::scripted_car_state(seconds));
+    }
+    record.car_position_normalized = static_cast<float>(count % 1000) / 1000.0f;
+    return record;
+  };
+
+  const auto started = Clock::now();
+  const auto period = std::chrono::duration_cast<Clock::duration>(Seconds(1.0 / options->rate));
+  std::optional<asio::ip::udp::endpoint> subscriber;
+  std::optional<Clock::time_point> streaming_since;
+  Clock::time_point next_send = started;
+  std::uint64_t sent = 0;
+  std::array<std::byte, 64> buffer{};
+
+  while (!stop_requested) {
+    const auto now = Clock::now();
+    if (options->seconds > 0 && now - started >= Seconds(options->seconds)) break;
+    const bool streaming =
+        subscriber && (options->stream_seconds == 0 ||
+                       now - *streaming_since < Seconds(options->stream_seconds));
+    if (streaming && now >= next_send) {
+      const double seconds = Seconds(now - started).count();
+      (void)socket->send_to(fake_ac::car_info_datagram(record_at(seconds, sent++)), *subscriber);
+      next_send = std::max(next_send + period, now);
+      continue;
+    }
+    const auto wait = streaming ? next_send - now : Clock::duration(std::chrono::milliseconds(50));
+    auto request = socket->receive(buffer, wait);
+    if (!request || request->size != gaugelet::ac_udp::request_size) continue;
+    switch (std::to_integer<int>(buffer[8])) {
+      case 0:
+        note("handshake");
+        (void)socket->send_to(fake_ac::handshake_datagram("ks_fake_car", "Test Driver", "fake_ring", "gp"),
+                              request->sender);
+        break;
+      case 1:
+        note("subscribe");
+        subscriber = request->sender;
+        if (!streaming_since) streaming_since = Clock::now();
+        next_send = Clock::now();
+        break;
+      case 3:
+        note("dismiss");
+        if (subscriber == request->sender) subscriber.reset();
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}

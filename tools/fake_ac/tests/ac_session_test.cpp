@@ -1,0 +1,103 @@
+// The telemetry provider finds an Assetto Corsa session served by the fake game on a loopback
+// port, broadcasts its car records as car states, ends the session when the game falls silent
+// (dismissing the game) and starts searching again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "child_process.hpp"
+#include "gaugelet/udp_socket.hpp"
+#include "telemetry/provider.hpp"
+#include "telemetry/sources/ac_udp.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fake_udp::testing::ChildProcess;
+using telemetry::CarState;
+using telemetry::Clock;
+using telemetry::TelemetryMessage;
+
+std::uint16_t free_port() {
+  auto probe = gaugelet::UdpSocket::bind({asio::ip::address_v4::loopback(), 0});
+  return probe->local_endpoint().port();
+}
+
+std::optional<TelemetryMessage> next_message(telemetry::TelemetryProvider::Receiver& receiver,
+                                             Clock::duration timeout) {
+  const auto end = Clock::now() + timeout;
+  while (Clock::now() < end) {
+    auto polled = receiver.recv_for(end - Clock::now());
+    if (auto* message = std::get_if<TelemetryMessage>(&polled)) return *message;
+    if (std::holds_alternative<concurrency::Empty>(polled)) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The steady drive of the fake game, converted by hand.
+void expect_steady_car_state(const CarState& s) {
+  EXPECT_EQ(s.lap, 2u);
+  EXPECT_EQ(s.speed_kph, 123.5f);
+  EXPECT_EQ(s.rpm, 6500);  // 6500.7 truncated
+  EXPECT_EQ(s.gear, 3);
+  EXPECT_TRUE(s.abs);
+  EXPECT_EQ(s.yaw_delta, 0.0f);
+  EXPECT_EQ(s.heading, telemetry::Angle{});
+  EXPECT_EQ(s.velocity_vector, telemetry::VelocityVector{});
+  EXPECT_EQ(s.wheels.front_left, (telemetry::WheelState{0.1f, 1.0f, 0.01f}));
+  EXPECT_EQ(s.wheels.front_right, (telemetry::WheelState{0.2f, 2.0f, 0.02f}));
+  EXPECT_EQ(s.wheels.rear_left, (telemetry::WheelState{0.3f, 3.0f, 0.03f}));
+  EXPECT_EQ(s.wheels.rear_right, (telemetry::WheelState{0.4f, 4.0f, 0.04f}));
+  EXPECT_EQ(s.acceleration_vector.lateral.g, 0.5f);
+  EXPECT_FLOAT_EQ(s.acceleration_vector.lateral.m_s_2, 4.905f);
+  EXPECT_EQ(s.acceleration_vector.longitudinal.g, -0.25f);
+  EXPECT_FLOAT_EQ(s.acceleration_vector.longitudinal.m_s_2, -2.4525f);
+  EXPECT_EQ(s.acceleration_vector.vertical.g, 0.125f);
+  EXPECT_FLOAT_EQ(s.acceleration_vector.vertical.m_s_2, 1.22625f);
+  EXPECT_EQ(s.driver_input.throttle_position, 0.75f);
+  EXPECT_EQ(s.driver_input.brake_position, 0.25f);
+  EXPECT_EQ(s.driver_input.clutch_position, 0.5f);
+  EXPECT_EQ(s.driver_input.steering_angle.degrees, 45.0f);
+  EXPECT_FLOAT_EQ(s.driver_input.steering_angle.radians, 0.78539816f);
+  EXPECT_GE(s.ms_since_last_update, 0.0);
+}
+
+TEST(AcSession, FoundReadAndEndedBySilence) {
+  const std::uint16_t port = free_port();
+  ChildProcess game({FAKE_AC_PATH, "--port", std::to_string(port), "--drive", "steady", "--rate",
+                     "100", "--stream-seconds", "3"});
+  ASSERT_EQ(game.read_line(5000ms), "listening " + std::to_string(port));
+
+  telemetry::AcSourceOptions options;
+  options.client.game = {asio::ip::address_v4::loopback(), port};
+  std::vector<std::unique_ptr<telemetry::TelemetrySource>> sources;
+  sources.push_back(telemetry::make_ac_source(options));
+  telemetry::TelemetryProvider provider(std::move(sources));
+  auto receiver = provider.subscribe_telemetry();
+
+  const auto start = next_message(receiver, 15s);
+  ASSERT_TRUE(start.has_value());
+  ASSERT_TRUE(std::holds_alternative<telemetry::StartSession>(*start));
+  EXPECT_EQ(std::get<telemetry::StartSession>(*start).info,
+            (telemetry::SessionInfo{telemetry::Game::AssettoCorsa, 0}));
+  EXPECT_TRUE(game.wait_for_line("handshake", 1000ms));
+  EXPECT_TRUE(game.wait_for_line("subscribe", 1000ms));
+
+  int car_states = 0;
+  std::optional<TelemetryMessage> message;
+  while ((message = next_message(receiver, 10s)) && std::holds_alternative<CarState>(*message)) {
+    if (car_states++ < 20) expect_steady_car_state(std::get<CarState>(*message));
+  }
+  EXPECT_GE(car_states, 20);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_TRUE(std::holds_alternative<telemetry::StopSession>(*message));
+
+  // The ended session's client dismissed the game; the new search handshakes again.
+  EXPECT_TRUE(game.wait_for_line("dismiss", 10000ms));
+  EXPECT_TRUE(game.wait_for_line("handshake", 10000ms));
+  EXPECT_FALSE(provider.current_session().has_value());
+}
+
+}  // namespace
