@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace seat_capture {
+
+// The virtual seat's own rate; the capture asks for it so that nothing is resampled.
+inline constexpr std::uint32_t kCaptureRate = 48000;
+
+// Records a sink's monitor as interleaved float32 frames at kCaptureRate with parec, from
+// construction until the object goes.
+class MonitorCapture {
+ public:
+  MonitorCapture(const std::string& sink, std::uint16_t channels, std::string_view channel_map);
+  ~MonitorCapture();
+  MonitorCapture(const MonitorCapture&) = delete;
+  MonitorCapture& operator=(const MonitorCapture&) = delete;
+
+  std::size_t frames() const;
+  // The last `count` frames captured so far (fewer if fewer came).
+  std::vector<float> last_frames(std::size_t count) const;
+  std::uint16_t channels() const { return channels_; }
+
+ private:
+  void read_loop(int fd);
+
+  std::uint16_t channels_;
+  pid_t child_ = -1;
+  int pipe_ = -1;
+  mutable std::mutex mutex_;
+  std::vector<float> samples_;
+  std::thread reader_;
+};
+
+}  // namespace seat_capture

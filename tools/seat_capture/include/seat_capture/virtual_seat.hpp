@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace seat_capture {
+
+// SDL's 8-channel order, given to the sink and to the capture so that no channel is remixed.
+inline constexpr std::string_view kChannelMap8 =
+    "front-left,front-right,front-center,lfe,rear-left,rear-right,front-left-of-center,"
+    "front-right-of-center";
+inline constexpr std::string_view kChannelMap2 = "front-left,front-right";
+
+// A private PulseAudio daemon with one null sink, started by scripts/virtual-seat in a fresh
+// runtime folder, and stopped (folder removed) when the object goes. While it lives, this process
+// points its sound clients (SDL included) at it through XDG_RUNTIME_DIR and PULSE_SERVER.
+class VirtualSeat {
+ public:
+  enum class Kind { Seat, DebugDevice };
+
+  explicit VirtualSeat(Kind kind);
+  ~VirtualSeat();
+  VirtualSeat(const VirtualSeat&) = delete;
+  VirtualSeat& operator=(const VirtualSeat&) = delete;
+
+  const std::string& sink() const { return sink_; }
+  std::uint16_t channels() const { return kind_ == Kind::Seat ? 8 : 2; }
+  std::string_view channel_map() const {
+    return kind_ == Kind::Seat ? kChannelMap8 : kChannelMap2;
+  }
+  // Removes the sink, as when the device is unplugged.
+  void unplug();
+
+ private:
+  Kind kind_;
+  std::filesystem::path folder_;
+  std::string sink_;
+};
+
+}  // namespace seat_capture

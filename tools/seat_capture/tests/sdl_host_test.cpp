@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/audio_host.hpp"
+#include "seat_capture/monitor_capture.hpp"
+#include "seat_capture/virtual_seat.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using seat_capture::VirtualSeat;
+
+template <typename Fn>
+bool eventually(Fn done, std::chrono::seconds bound = 10s) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
+TEST(SdlAudioHost, ListsTheSinkPlaysFixedBuffersAndReportsAnUnpluggedDevice) {
+  VirtualSeat seat(VirtualSeat::Kind::Seat);
+  seat_capture::MonitorCapture capture(seat.sink(), seat.channels(), seat.channel_map());
+  std::this_thread::sleep_for(2500ms);
+
+  auto host = platform::default_audio_host();
+  ASSERT_TRUE(host.has_value()) << host.error();
+  const auto count = (*host)->output_device_count();
+  ASSERT_EQ(count.value_or(0), 1u);
+  EXPECT_EQ((*host)->output_device_name(0).value_or(""), "Brannoc Seat 8ch");
+  const auto config = (*host)->default_output_config(0);
+  ASSERT_TRUE(config.has_value()) << config.error();
+  EXPECT_EQ(*config, (platform::OutputConfig{8, 48000, platform::SampleFormat::I16, std::nullopt}));
+
+  std::atomic<std::size_t> buffers = 0;
+  std::atomic<std::size_t> odd_sizes = 0;
+  std::atomic<int> errors = 0;
+  auto stream = (*host)->build_output_stream(
+      platform::OutputDevice{"Brannoc Seat 8ch"}, platform::StreamConfig{8, 48000, 1024},
+      platform::SampleFormat::F32,
+      [&](std::span<std::byte> buffer) {
+        if (buffer.size() != 1024u * 8 * sizeof(float)) ++odd_sizes;
+        std::fill(buffer.begin(), buffer.end(), std::byte{0});
+        ++buffers;
+      },
+      [&](const platform::StreamError& error) {
+        if (error.kind == platform::StreamError::Kind::DeviceNotAvailable) ++errors;
+      });
+  ASSERT_TRUE(stream.has_value()) << stream.error();
+  ASSERT_TRUE((*stream)->play().has_value());
+  EXPECT_TRUE(eventually([&] { return buffers > 20; }));
+  EXPECT_EQ(odd_sizes, 0u);
+  EXPECT_EQ(errors, 0);
+
+  seat.unplug();
+  EXPECT_TRUE(eventually([&] { return errors > 0; }));
+  EXPECT_EQ(errors, 1);
+  EXPECT_TRUE((*stream)->pause().has_value());
+}
+
+TEST(SdlAudioHost, RefusesFormatsItCannotCarry) {
+  VirtualSeat seat(VirtualSeat::Kind::Seat);
+  auto host = platform::default_audio_host();
+  ASSERT_TRUE(host.has_value()) << host.error();
+  auto stream = (*host)->build_output_stream(
+      platform::OutputDevice{"Brannoc Seat 8ch"}, platform::StreamConfig{8, 48000, 1024},
+      platform::SampleFormat::F64, [](std::span<std::byte>) {}, [](const platform::StreamError&) {});
+  ASSERT_FALSE(stream.has_value());
+  EXPECT_EQ(stream.error(), "sample format F64 is not supported by the audio host");
+}
+
+}  // namespace
