@@ -7,11 +7,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/paths.hpp"
+#include "app/seat_search.hpp"
+#include "effects/effect_manager.hpp"
 #include "logging/log.hpp"
+#include "platform/restart.hpp"
 #include "telemetry/builtin_recordings.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/live_sources.hpp"
@@ -24,24 +30,30 @@ using namespace std::chrono_literals;
 using telemetry::Clock;
 
 constexpr std::string_view kUsage =
-    "usage: drevane-probe [--replay PATH | --builtin NAME] [--messages N] [--seconds S]\n"
+    "usage: drevane-probe [--replay PATH | --builtin NAME] [--messages N] [--seconds S] [--play]\n"
     "  --replay PATH   also replay the recording file PATH\n"
     "  --builtin NAME  also replay a built-in recording: ABS, ACC Game, Engine, Gearshift,\n"
     "                  Road Feel or WheelSlip\n"
     "  --messages N    end after N messages\n"
-    "  --seconds S     end after S seconds\n";
+    "  --seconds S     end after S seconds\n"
+    "  --play          also find the seat and play the effects on it\n";
 
 struct Options {
   std::optional<std::string> replay_path;
   std::optional<std::string> builtin_name;
   std::optional<unsigned long> messages;
   std::optional<double> seconds;
+  bool play = false;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
+    if (flag == "--play") {
+      options.play = true;
+      continue;
+    }
     if (i + 1 >= argc) return std::nullopt;
     const char* value = argv[++i];
     char* end = nullptr;
@@ -112,6 +124,32 @@ int main(int argc, char** argv) {
   sources.push_back(std::move(replay.source));
   telemetry::TelemetryProvider provider(std::move(sources));
   auto receiver = provider.subscribe_telemetry();
+
+  // With --play the seat is searched and driven as set-up does: the Assetto Corsa immersive set
+  // at gains 0.8, playing from the start. Standard output stays for the JSON lines.
+  std::unique_ptr<effects::EffectManager> effect_manager;
+  if (options->play) {
+    auto host = platform::default_audio_host();
+    if (!host) {
+      std::fprintf(stderr, "drevane-probe: no audio host: %s\n", host.error().c_str());
+      return 1;
+    }
+    const auto found = app::find_seat(**host, std::cerr);
+    if (!found) {
+      std::fprintf(stderr, "drevane-probe: %s\n", app::display(found.error()).c_str());
+      return 1;
+    }
+    effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
+                           std::make_shared<effects::LogAnalytics>(),
+                           [] { return app::settings_path(); }, [] { platform::restart_program(); }};
+    effect_manager = std::make_unique<effects::EffectManager>(
+        found->seat, *host, found->device, found->config, std::move(app),
+        provider.subscribe_telemetry());
+    if (auto started = effect_manager->start_playback(found->seat); !started) {
+      std::fprintf(stderr, "drevane-probe: %s\n", effects::debug(started.error()).c_str());
+      return 1;
+    }
+  }
 
   if (options->replay_path || options->builtin_name) {
     auto command = replay_command(*options);
