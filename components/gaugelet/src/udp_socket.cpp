@@ -7,6 +7,12 @@
 #include <optional>
 #include <utility>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#endif
+
 namespace gaugelet {
 namespace {
 
@@ -18,11 +24,30 @@ bool is_closed_port(const asio::error_code& code) {
   return code == asio::error::connection_refused || code == asio::error::connection_reset;
 }
 
+// Child processes must not inherit the socket: one that outlives us would keep the port bound.
+void keep_from_children(asio::ip::udp::socket& socket) {
+#ifdef _WIN32
+  SetHandleInformation(reinterpret_cast<HANDLE>(socket.native_handle()), HANDLE_FLAG_INHERIT, 0);
+#else
+  const int fd = socket.native_handle();
+  ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+#endif
+}
+
 }  // namespace
 
 UdpSocket::UdpSocket(std::unique_ptr<asio::io_context> io,
                      std::unique_ptr<asio::ip::udp::socket> socket)
     : io_(std::move(io)), socket_(std::move(socket)) {}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+  if (this != &other) {
+    // The socket goes before the context it was made on.
+    socket_ = std::move(other.socket_);
+    io_ = std::move(other.io_);
+  }
+  return *this;
+}
 
 UdpSocket::~UdpSocket() {
   if (!socket_) return;
@@ -35,7 +60,10 @@ std::expected<UdpSocket, UdpError> UdpSocket::bind(const asio::ip::udp::endpoint
   auto socket = std::make_unique<asio::ip::udp::socket>(*io);
   asio::error_code code;
   socket->open(local.protocol(), code);
-  if (!code) socket->bind(local, code);
+  if (!code) {
+    keep_from_children(*socket);
+    socket->bind(local, code);
+  }
   if (code) return std::unexpected(other_error(code));
   return UdpSocket(std::move(io), std::move(socket));
 }

@@ -6,6 +6,15 @@
 #include <chrono>
 #include <thread>
 
+#ifndef _WIN32
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
+extern char** environ;
+#endif
+
 namespace gaugelet {
 namespace {
 
@@ -77,6 +86,31 @@ TEST(UdpSocket, ConnectedSocketLearnsThatThePeerPortIsClosed) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().kind, UdpErrorKind::ConnectionReset) << result.error().message;
 }
+
+#ifndef _WIN32
+TEST(UdpSocket, AChildProcessDoesNotKeepThePortBound) {
+  asio::ip::udp::endpoint endpoint;
+  pid_t child = -1;
+  {
+    UdpSocket socket = bound();
+    endpoint = socket.local_endpoint();
+    char sleep_path[] = "/bin/sleep";
+    char seconds[] = "30";
+    char* argv[] = {sleep_path, seconds, nullptr};
+    ASSERT_EQ(posix_spawn(&child, sleep_path, nullptr, nullptr, argv, environ), 0);
+  }
+  // The child drops its copy while it starts the new program; a socket it inherited would keep
+  // the port bound for as long as it lives.
+  auto again = UdpSocket::bind(endpoint);
+  for (int i = 0; i < 100 && !again; ++i) {
+    std::this_thread::sleep_for(20ms);
+    again = UdpSocket::bind(endpoint);
+  }
+  EXPECT_TRUE(again.has_value()) << again.error().message;
+  ::kill(child, SIGTERM);
+  ::waitpid(child, nullptr, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace gaugelet

@@ -37,7 +37,7 @@ class UdpSocket {
   static std::expected<UdpSocket, UdpError> bind(const asio::ip::udp::endpoint& local);
 
   UdpSocket(UdpSocket&&) noexcept = default;
-  UdpSocket& operator=(UdpSocket&&) = delete;
+  UdpSocket& operator=(UdpSocket&& other) noexcept;
   ~UdpSocket();
 
   // Fixes the peer for send() and lets later receives report a closed peer port.

@@ -1,0 +1,159 @@
+// Plays the game's side of the F1 24 telemetry for tests and demos: writes the game's settings
+// file (with the chosen port) into a Documents folder, then sends the car-telemetry packet (id 6)
+// and the extended motion packet (id 13) to 127.0.0.1 at the chosen rate, from a scripted drive,
+// a steady drive or a recording, until stopped (SIGINT, SIGTERM) or --seconds pass.
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "drive.hpp"
+#include "f1_wire.hpp"
+#include "gaugelet/f1_24_settings.hpp"
+#include "gaugelet/udp_socket.hpp"
+#include "platform/documents.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+std::atomic<bool> stop_requested{false};
+extern "C" void request_stop(int) { stop_requested = true; }
+
+constexpr std::string_view usage =
+    "usage: fake_f1_24 [--documents DIR] [--port N] [--drive lap|steady]\n"
+    "                  [--recording FILE.jsonl.gz] [--rate HZ] [--player-index N] [--seconds S]\n"
+    "Writes DIR/My Games/F1 24/hardwaresettings/hardware_settings_config.xml (DIR: the user's\n"
+    "Documents folder unless given), then sends packets 6 and 13 to 127.0.0.1:N.\n";
+
+struct Options {
+  std::optional<std::filesystem::path> documents;
+  std::uint16_t port = 20777;
+  bool steady = false;
+  std::string recording;
+  double rate = 60;
+  std::uint8_t player_index = 0;
+  double seconds = 0;  // 0: until stopped
+};
+
+template <typename T>
+bool parse_number(std::string_view text, T& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string_view value = argv[++i];
+    bool ok = true;
+    if (flag == "--documents") {
+      o.documents = std::filesystem::path(value);
+    } else if (flag == "--port") {
+      ok = parse_number(value, o.port);
+    } else if (flag == "--drive") {
+      ok = value == "lap" || value == "steady";
+      o.steady = value == "steady";
+    } else if (flag == "--recording") {
+      o.recording = value;
+    } else if (flag == "--rate") {
+      ok = parse_number(value, o.rate) && o.rate > 0;
+    } else if (flag == "--player-index") {
+      ok = parse_number(value, o.player_index) && o.player_index < fake_f1_24::car_count;
+    } else if (flag == "--seconds") {
+      ok = parse_number(value, o.seconds) && o.seconds >= 0;
+    } else {
+      ok = false;
+    }
+    if (!ok) return std::nullopt;
+  }
+  return o;
+}
+
+bool write_settings(const std::filesystem::path& file, const Options& options) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  std::ofstream out(file, std::ios::trunc);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<hardware_settings_config version=\"1\">\n"
+      << "  <motion>\n"
+      << "    <udp enabled=\"true\" broadcast=\"false\" ip=\"127.0.0.1\" port=\"" << options.port
+      << "\" sendRate=\"" << static_cast<unsigned>(options.rate)
+      << "\" format=\"2024\" yourTelemetry=\"restricted\" onlineNames=\"off\" />\n"
+      << "  </motion>\n"
+      << "</hardware_settings_config>\n";
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parse(argc, argv);
+  if (!options) {
+    std::fputs(usage.data(), stderr);
+    return 2;
+  }
+  std::optional<fake_udp::RecordedDrive> recording;
+  if (!options->recording.empty()) {
+    auto loaded = fake_udp::RecordedDrive::load(options->recording);
+    if (!loaded) {
+      std::fprintf(stderr, "fake_f1_24: %s\n", loaded.error().c_str());
+      return 1;
+    }
+    recording = std::move(*loaded);
+  }
+  std::filesystem::path documents;
+  if (options->documents) {
+    documents = *options->documents;
+  } else if (auto found = platform::documents_folder()) {
+    documents = *found;
+  } else {
+    std::fprintf(stderr, "fake_f1_24: no Documents folder: %s\n", found.error().c_str());
+    return 1;
+  }
+  const auto settings_file = documents / gaugelet::f1_24::settings_relative_path;
+  if (!write_settings(settings_file, *options)) {
+    std::fprintf(stderr, "fake_f1_24: cannot write %s\n", settings_file.c_str());
+    return 1;
+  }
+  auto socket = gaugelet::UdpSocket::bind({asio::ip::address_v4::loopback(), 0});
+  if (!socket) {
+    std::fprintf(stderr, "fake_f1_24: %s\n", socket.error().message.c_str());
+    return 1;
+  }
+  std::signal(SIGINT, request_stop);
+  std::signal(SIGTERM, request_stop);
+  std::printf("settings %s\nsending %u\n", settings_file.c_str(), options->port);
+  std::fflush(stdout);
+
+  const asio::ip::udp::endpoint game_port{asio::ip::address_v4::loopback(), options->port};
+  const auto started = Clock::now();
+  const auto period = std::chrono::duration_cast<Clock::duration>(Seconds(1.0 / options->rate));
+  auto next = started;
+  fake_f1_24::Frame frame{.player_car_index = options->player_index};
+  while (!stop_requested) {
+    const double seconds = Seconds(Clock::now() - started).count();
+    if (options->seconds > 0 && seconds >= options->seconds) break;
+    const auto state = options->steady
+                           ? fake_f1_24::steady_state()
+                           : fake_f1_24::state_from_car_state(
+                                 recording ? recording->at(seconds) : fake_udp::scripted_car_state(seconds));
+    frame.session_time = static_cast<float>(seconds);
+    (void)socket->send_to(fake_f1_24::car_telemetry_packet(state.car_telemetry, frame), game_port);
+    (void)socket->send_to(fake_f1_24::motion_ex_packet(state.motion, frame), game_port);
+    ++frame.number;
+    next += period;
+    std::this_thread::sleep_until(next);
+  }
+  return 0;
+}
