@@ -5,6 +5,7 @@
 //   "StopSession"
 // Logs go to standard error (level filter from DREVANE_LOG).
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -38,6 +39,9 @@ constexpr std::string_view kUsage =
     "  --seconds S     end after S seconds\n"
     "  --play          also find the seat and play the effects on it\n";
 
+// About 31 years: longer runs are ended by hand, and the end time stays within the clock's range.
+constexpr double kLongestSeconds = 1e9;
+
 struct Options {
   std::optional<std::string> replay_path;
   std::optional<std::string> builtin_name;
@@ -66,7 +70,10 @@ std::optional<Options> parse(int argc, char** argv) {
       if (*end != '\0' || *value == '-') return std::nullopt;
     } else if (flag == "--seconds") {
       options.seconds = std::strtod(value, &end);
-      if (*end != '\0' || !(*options.seconds >= 0)) return std::nullopt;
+      if (*end != '\0' || !std::isfinite(*options.seconds) || *options.seconds < 0 ||
+          *options.seconds > kLongestSeconds) {
+        return std::nullopt;
+      }
     } else {
       return std::nullopt;
     }

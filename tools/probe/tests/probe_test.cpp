@@ -124,6 +124,7 @@ TEST(Probe, RefusesWhatItCannotRun) {
       {"--messages", 2},
       {"--messages -1", 2},
       {"--seconds soon", 2},
+      {"--seconds inf", 2},
       {"--colour red", 2},
       {"--builtin Engine --replay x.jsonl.gz", 2},
       {"--builtin engine", 1},
