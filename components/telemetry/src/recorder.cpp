@@ -1,6 +1,7 @@
 #include "telemetry/recorder.hpp"
 
 #include <array>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <type_traits>
@@ -210,8 +211,14 @@ void recorder_thread_main(RecorderStopChannel::Receiver stop,
                           fs::path folder, std::optional<SessionInfo> session, LocalTimeNow now,
                           RecorderTiming timing) {
   Recorder recorder(std::move(stop), std::move(telemetry), std::move(folder), std::move(now), timing);
-  if (session) recorder.open(*session);
-  recorder.run();
+  // The thread's top: a failure ends this recording (its open file is finished on the way out),
+  // not the program.
+  try {
+    if (session) recorder.open(*session);
+    recorder.run();
+  } catch (const std::exception& failure) {
+    log()->critical("Recorder thread failed: {}", failure.what());
+  }
 }
 
 }  // namespace telemetry

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <exception>
 #include <string>
 
 #include "json/error.hpp"
@@ -81,9 +82,8 @@ void stop(ReplayShared& shared) {
   log()->info("Replay stopped");
 }
 
-void replay_thread_loop(std::stop_token stop_token,
-                        concurrency::Channel<ReplayCommand>::Receiver commands,
-                        std::shared_ptr<ReplayShared> shared) {
+void serve_commands(std::stop_token stop_token,
+                    concurrency::Channel<ReplayCommand>::Receiver& commands, ReplayShared& shared) {
   while (!stop_token.stop_requested()) {
     auto polled = commands.recv_for(kStopCheck);
     if (std::holds_alternative<concurrency::Empty>(polled)) continue;
@@ -93,10 +93,22 @@ void replay_thread_loop(std::stop_token stop_token,
     }
     auto& command = std::get<ReplayCommand>(polled);
     if (auto* start_command = std::get_if<StartReplayCommand>(&command)) {
-      start(*shared, std::move(*start_command));
+      start(shared, std::move(*start_command));
     } else {
-      stop(*shared);
+      stop(shared);
     }
+  }
+}
+
+// The thread's top: a failure ends the thread, and with it the replay commands, but not the
+// program.
+void replay_thread_loop(std::stop_token stop_token,
+                        concurrency::Channel<ReplayCommand>::Receiver commands,
+                        std::shared_ptr<ReplayShared> shared) {
+  try {
+    serve_commands(stop_token, commands, *shared);
+  } catch (const std::exception& failure) {
+    log()->critical("Replay thread failed: {}", failure.what());
   }
 }
 
