@@ -27,7 +27,8 @@ bool is_closed_port(const asio::error_code& code) {
 // Child processes must not inherit the socket: one that outlives us would keep the port bound.
 void keep_from_children(asio::ip::udp::socket& socket) {
 #ifdef _WIN32
-  SetHandleInformation(reinterpret_cast<HANDLE>(socket.native_handle()), HANDLE_FLAG_INHERIT, 0);
+  const SOCKET handle = socket.native_handle();
+  SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
 #else
   const int fd = socket.native_handle();
   ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
