@@ -98,7 +98,9 @@ TEST_P(SeatPlayback, TheDrivenChannelCarriesTheToneAndTheOthersStaySilent) {
   }
   EXPECT_NEAR(best, c.amplitude, 0.02);
   for (std::uint16_t channel = 0; channel < device.channels(); ++channel) {
-    if (channel != c.channel) EXPECT_LT(loudest[channel], 0.001) << "channel " << channel;
+    if (channel != c.channel) {
+      EXPECT_LT(loudest[channel], 0.001) << "channel " << channel;
+    }
   }
 }
 
