@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "fake_common/line_end.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/gzip_line_reader.hpp"
 
@@ -14,11 +15,6 @@ namespace {
 constexpr double lap_seconds = 60.0;
 constexpr float g = 9.81f;
 constexpr float radians_per_degree = 0.017453292f;
-
-std::string_view without_line_end(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
-}
 
 telemetry::Acceleration acceleration(float in_g) { return {in_g * g, in_g}; }
 
@@ -74,7 +70,7 @@ std::expected<RecordedDrive, std::string> RecordedDrive::load(const std::filesys
   telemetry::GzipLineReader reader(telemetry::file_input(std::move(file)));
   std::string line;
   const auto first = reader.read_line(line);
-  if (!first || *first == 0 || !telemetry::session_info_from_json(without_line_end(line))) {
+  if (!first || *first == 0 || !telemetry::session_info_from_json(fake_common::without_line_end(line))) {
     return std::unexpected("not a recording: " + path.string());
   }
   RecordedDrive drive;
@@ -83,7 +79,7 @@ std::expected<RecordedDrive, std::string> RecordedDrive::load(const std::filesys
     const auto read = reader.read_line(line);
     if (!read) return std::unexpected("cannot read " + path.string() + ": " + read.error());
     if (*read == 0) break;
-    auto state = telemetry::car_state_from_json(without_line_end(line));
+    auto state = telemetry::car_state_from_json(fake_common::without_line_end(line));
     if (!state) return std::unexpected("bad car state in " + path.string());
     const double gap = state->ms_since_last_update;
     if (!drive.states_.empty() && std::isfinite(gap) && gap > 0) time += gap / 1000.0;

@@ -4,10 +4,7 @@
 // standard output, one line each: "handshake", "subscribe", "dismiss".
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,15 +12,14 @@
 
 #include "ac_wire.hpp"
 #include "drive.hpp"
+#include "fake_common/parse_number.hpp"
+#include "fake_common/stop_signal.hpp"
 #include "gaugelet/udp_socket.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
-
-std::atomic<bool> stop_requested{false};
-extern "C" void request_stop(int) { stop_requested = true; }
 
 constexpr std::string_view usage =
     "usage: fake_ac [--port N] [--drive lap|steady] [--recording FILE.jsonl.gz] [--rate HZ]\n"
@@ -40,12 +36,6 @@ struct Options {
   double seconds = 0;
 };
 
-template <typename T>
-bool parse_number(std::string_view text, T& out) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc{} && end == text.data() + text.size();
-}
-
 std::optional<Options> parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -54,18 +44,18 @@ std::optional<Options> parse(int argc, char** argv) {
     const std::string_view value = argv[++i];
     bool ok = true;
     if (flag == "--port") {
-      ok = parse_number(value, o.port);
+      ok = fake_common::parse_number(value, o.port);
     } else if (flag == "--drive") {
       ok = value == "lap" || value == "steady";
       o.steady = value == "steady";
     } else if (flag == "--recording") {
       o.recording = value;
     } else if (flag == "--rate") {
-      ok = parse_number(value, o.rate) && o.rate > 0;
+      ok = fake_common::parse_number(value, o.rate) && o.rate > 0;
     } else if (flag == "--stream-seconds") {
-      ok = parse_number(value, o.stream_seconds) && o.stream_seconds >= 0;
+      ok = fake_common::parse_number(value, o.stream_seconds) && o.stream_seconds >= 0;
     } else if (flag == "--seconds") {
-      ok = parse_number(value, o.seconds) && o.seconds >= 0;
+      ok = fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
     } else {
       ok = false;
     }
@@ -102,8 +92,7 @@ int main(int argc, char** argv) {
                  socket.error().message.c_str());
     return 1;
   }
-  std::signal(SIGINT, request_stop);
-  std::signal(SIGTERM, request_stop);
+  fake_common::stop_on_signals();
   std::printf("listening %u\n", socket->local_endpoint().port());
   std::fflush(stdout);
 
@@ -127,7 +116,7 @@ int main(int argc, char** argv) {
   std::uint64_t sent = 0;
   std::array<std::byte, 64> buffer{};
 
-  while (!stop_requested) {
+  while (!fake_common::stop_requested()) {
     const auto now = Clock::now();
     if (options->seconds > 0 && now - started >= Seconds(options->seconds)) break;
     const bool streaming =

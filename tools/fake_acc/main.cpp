@@ -1,10 +1,7 @@
 // Plays the game's side of the ACC and AC Evo pages for tests and demos: creates the three pages,
 // writes the physics page at the game's rate (ACC: about 300 Hz) and the graphics page at a lower
 // one, from a scripted drive or a recording, until stopped (SIGINT, SIGTERM) or --seconds pass.
-#include <atomic>
-#include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,13 +10,12 @@
 
 #include "acc_game_pages.hpp"
 #include "drive.hpp"
+#include "fake_common/parse_number.hpp"
+#include "fake_common/stop_signal.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::atomic<bool> stop_requested{false};
-extern "C" void request_stop(int) { stop_requested = true; }
 
 constexpr std::string_view usage =
     "usage: fake_acc [--variant acc|evo] [--drive lap|steady] [--recording FILE.jsonl.gz]\n"
@@ -39,12 +35,6 @@ struct Options {
   double seconds = 0;  // 0: until stopped
 };
 
-template <typename T>
-bool parse_number(std::string_view text, T& out) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc{} && end == text.data() + text.size();
-}
-
 std::optional<Options> parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -61,19 +51,19 @@ std::optional<Options> parse(int argc, char** argv) {
     } else if (flag == "--recording") {
       o.recording = value;
     } else if (flag == "--car-index") {
-      ok = parse_number(value, o.car_index);
+      ok = fake_common::parse_number(value, o.car_index);
     } else if (flag == "--status") {
       std::int32_t status = 0;
-      ok = parse_number(value, status);
+      ok = fake_common::parse_number(value, status);
       o.status = status;
     } else if (flag == "--rate") {
-      ok = parse_number(value, o.rate) && o.rate > 0 && o.rate <= 10000;
+      ok = fake_common::parse_number(value, o.rate) && o.rate > 0 && o.rate <= 10000;
     } else if (flag == "--graphics-rate") {
-      ok = parse_number(value, o.graphics_rate) && o.graphics_rate > 0 && o.graphics_rate <= 10000;
+      ok = fake_common::parse_number(value, o.graphics_rate) && o.graphics_rate > 0 && o.graphics_rate <= 10000;
     } else if (flag == "--prefix") {
       o.prefix = value;
     } else if (flag == "--seconds") {
-      ok = parse_number(value, o.seconds) && o.seconds >= 0;
+      ok = fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
     } else {
       ok = false;
     }
@@ -99,8 +89,7 @@ int main(int argc, char** argv) {
     }
     recording = std::move(*loaded);
   }
-  std::signal(SIGINT, request_stop);
-  std::signal(SIGTERM, request_stop);
+  fake_common::stop_on_signals();
 
   const auto names = fake_acc::prefixed_page_names(options->prefix);
   fake_acc::GamePages pages(names);
@@ -120,7 +109,7 @@ int main(int argc, char** argv) {
               names.physics.c_str(), names.graphics.c_str(), names.static_page.c_str());
   std::fflush(stdout);
 
-  while (!stop_requested) {
+  while (!fake_common::stop_requested()) {
     const auto now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - start).count();
     if (options->seconds > 0 && seconds >= options->seconds) break;

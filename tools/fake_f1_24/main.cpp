@@ -2,10 +2,7 @@
 // file (with the chosen port) into a Documents folder, then sends the car-telemetry packet (id 6)
 // and the extended motion packet (id 13) to 127.0.0.1 at the chosen rate, from a scripted drive,
 // a steady drive or a recording, until stopped (SIGINT, SIGTERM) or --seconds pass.
-#include <atomic>
-#include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +13,8 @@
 
 #include "drive.hpp"
 #include "f1_wire.hpp"
+#include "fake_common/parse_number.hpp"
+#include "fake_common/stop_signal.hpp"
 #include "gaugelet/f1_24_settings.hpp"
 #include "gaugelet/udp_socket.hpp"
 #include "platform/documents.hpp"
@@ -24,9 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
-
-std::atomic<bool> stop_requested{false};
-extern "C" void request_stop(int) { stop_requested = true; }
 
 constexpr std::string_view usage =
     "usage: fake_f1_24 [--documents DIR] [--port N] [--drive lap|steady]\n"
@@ -44,12 +40,6 @@ struct Options {
   double seconds = 0;  // 0: until stopped
 };
 
-template <typename T>
-bool parse_number(std::string_view text, T& out) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc{} && end == text.data() + text.size();
-}
-
 std::optional<Options> parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -60,18 +50,18 @@ std::optional<Options> parse(int argc, char** argv) {
     if (flag == "--documents") {
       o.documents = std::filesystem::path(value);
     } else if (flag == "--port") {
-      ok = parse_number(value, o.port);
+      ok = fake_common::parse_number(value, o.port);
     } else if (flag == "--drive") {
       ok = value == "lap" || value == "steady";
       o.steady = value == "steady";
     } else if (flag == "--recording") {
       o.recording = value;
     } else if (flag == "--rate") {
-      ok = parse_number(value, o.rate) && o.rate > 0;
+      ok = fake_common::parse_number(value, o.rate) && o.rate > 0;
     } else if (flag == "--player-index") {
-      ok = parse_number(value, o.player_index) && o.player_index < fake_f1_24::car_count;
+      ok = fake_common::parse_number(value, o.player_index) && o.player_index < fake_f1_24::car_count;
     } else if (flag == "--seconds") {
-      ok = parse_number(value, o.seconds) && o.seconds >= 0;
+      ok = fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
     } else {
       ok = false;
     }
@@ -131,8 +121,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fake_f1_24: %s\n", socket.error().message.c_str());
     return 1;
   }
-  std::signal(SIGINT, request_stop);
-  std::signal(SIGTERM, request_stop);
+  fake_common::stop_on_signals();
   std::printf("settings %s\nsending %u\n", settings_file.c_str(), options->port);
   std::fflush(stdout);
 
@@ -141,7 +130,7 @@ int main(int argc, char** argv) {
   const auto period = std::chrono::duration_cast<Clock::duration>(Seconds(1.0 / options->rate));
   auto next = started;
   fake_f1_24::Frame frame{.player_car_index = options->player_index};
-  while (!stop_requested) {
+  while (!fake_common::stop_requested()) {
     const double seconds = Seconds(Clock::now() - started).count();
     if (options->seconds > 0 && seconds >= options->seconds) break;
     const auto state = options->steady

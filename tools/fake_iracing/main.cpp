@@ -6,7 +6,6 @@
 // Runs until the duration or the recording ends, or until SIGINT/SIGTERM; the page and the
 // signal are removed on exit.
 
-#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,15 +16,12 @@
 #include <thread>
 
 #include "drive.hpp"
+#include "fake_common/stop_signal.hpp"
 #include "gaugelet/iracing_page.hpp"
 #include "recording_feed.hpp"
 #include "shared_objects.hpp"
 
 namespace {
-
-volatile std::sig_atomic_t g_stop_requested = 0;
-
-void request_stop(int) { g_stop_requested = 1; }
 
 struct Options {
   std::string script = "drive";
@@ -80,8 +76,7 @@ int run(const Options& options) {
   using Clock = std::chrono::steady_clock;
 
   // Installed before the page exists, so that a signal never leaves the page behind.
-  std::signal(SIGINT, request_stop);
-  std::signal(SIGTERM, request_stop);
+  fake_common::stop_on_signals();
 
   std::optional<RecordingFeed> recording;
   if (options.recording) recording.emplace(*options.recording);
@@ -99,7 +94,7 @@ int run(const Options& options) {
       std::chrono::duration<double>(1.0 / options.rate));
   const Clock::time_point start = Clock::now();
   Clock::time_point next = start;
-  while (!g_stop_requested) {
+  while (!fake_common::stop_requested()) {
     const double seconds = std::chrono::duration<double>(next - start).count();
     if (options.duration && seconds >= *options.duration) break;
     Sample sample;

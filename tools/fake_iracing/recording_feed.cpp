@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "fake_common/line_end.hpp"
 #include "telemetry/car_state_json.hpp"
 
 namespace fake_iracing {
@@ -13,11 +14,6 @@ telemetry::UniqueFile open_file(const std::string& path) {
   telemetry::UniqueFile file(std::fopen(path.c_str(), "rb"));
   if (!file) throw std::runtime_error("cannot open recording " + path);
   return file;
-}
-
-std::string_view without_line_end(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
 }
 
 double gap_seconds(const telemetry::CarState& state) {
@@ -30,7 +26,7 @@ double gap_seconds(const telemetry::CarState& state) {
 RecordingFeed::RecordingFeed(const std::string& path)
     : path_(path), reader_(telemetry::file_input(open_file(path))) {
   const auto read = reader_.read_line(line_);
-  if (!read || *read == 0 || !telemetry::session_info_from_json(without_line_end(line_))) {
+  if (!read || *read == 0 || !telemetry::session_info_from_json(fake_common::without_line_end(line_))) {
     throw std::runtime_error("not a recording: " + path);
   }
   current_ = read_state();
@@ -42,7 +38,7 @@ std::optional<telemetry::CarState> RecordingFeed::read_state() {
   const auto read = reader_.read_line(line_);
   if (!read) throw std::runtime_error("cannot read recording " + path_ + ": " + read.error());
   if (*read == 0) return std::nullopt;
-  auto state = telemetry::car_state_from_json(without_line_end(line_));
+  auto state = telemetry::car_state_from_json(fake_common::without_line_end(line_));
   if (!state) throw std::runtime_error("bad car state in recording " + path_);
   return std::move(*state);
 }
