@@ -1,4 +1,5 @@
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ using namespace std::chrono_literals;
 using telemetry::Clock;
 using telemetry::Game;
 
-// The pages of a running game, with the steady drive.
+// The pages of a running game, with the steady drive. A test thread keeps writing samples while
+// the test itself changes the status, so both go through one lock.
 struct RunningGame {
   RunningGame(bool ac_evo)
       : names(prefixed_page_names(testing::unique_prefix())), pages(names) {
@@ -25,14 +27,21 @@ struct RunningGame {
     next_sample();
   }
   void next_sample() {
+    std::lock_guard lock(mutex);
     Sample sample = steady_sample();
     sample.physics.packet_id = ++packet_id;
     pages.write_physics(sample.physics);
     pages.write_graphics({.packet_id = packet_id, .status = status,
                           .completed_laps = sample.completed_laps, .car_index = sample.car_index});
   }
+  void set_status(std::int32_t new_status) {
+    std::lock_guard lock(mutex);
+    status = new_status;
+    pages.write_status(new_status);
+  }
   acc::PageNames names;
   GamePages pages;
+  std::mutex mutex;
   std::int32_t status = 2;
   std::int32_t packet_id = 0;
 };
@@ -101,15 +110,13 @@ TEST(AccSource, AGameOutOfItsDriveFailsTheFetchButKeepsTheReader) {
   ASSERT_TRUE(poll_for_session(*source).has_value());
   auto reader = source->open_session();
 
-  game.status = 0;
-  game.pages.write_status(0);
+  game.set_status(0);
   auto fetched = reader->get_telemetry(Clock::now() + 1s);
   ASSERT_TRUE(std::holds_alternative<telemetry::TelemetryError>(fetched));
   EXPECT_EQ(std::get<telemetry::TelemetryError>(fetched),
             (telemetry::TelemetryError{"could not get sim state", telemetry::TelemetryErrorKind::TelemetryReadError}));
 
-  game.status = 2;
-  game.pages.write_status(2);
+  game.set_status(2);
   EXPECT_TRUE(std::holds_alternative<telemetry::Fetched>(reader->get_telemetry(Clock::now() + 1s)));
 }
 
