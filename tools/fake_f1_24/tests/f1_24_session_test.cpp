@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "child_process.hpp"
+#include "fake_common/testing/child_process.hpp"
+#include "fake_common/testing/provider_session.hpp"
 #include "drive.hpp"
 #include "f1_wire.hpp"
-#include "gaugelet/udp_socket.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/sources/f1_24.hpp"
 #include "telemetry/sources/f1_24_convert.hpp"
@@ -20,26 +20,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using fake_udp::testing::ChildProcess;
+using fake_common::testing::ChildProcess;
+using fake_common::testing::free_port;
+using fake_common::testing::next_message;
 using telemetry::CarState;
 using telemetry::Clock;
 using telemetry::TelemetryMessage;
-
-std::uint16_t free_port() {
-  auto probe = gaugelet::UdpSocket::bind({asio::ip::address_v4::loopback(), 0});
-  return probe->local_endpoint().port();
-}
-
-std::optional<TelemetryMessage> next_message(telemetry::TelemetryProvider::Receiver& receiver,
-                                             Clock::duration timeout) {
-  const auto end = Clock::now() + timeout;
-  while (Clock::now() < end) {
-    auto polled = receiver.recv_for(end - Clock::now());
-    if (auto* message = std::get_if<TelemetryMessage>(&polled)) return *message;
-    if (std::holds_alternative<concurrency::Empty>(polled)) return std::nullopt;
-  }
-  return std::nullopt;
-}
 
 // The steady drive of the fake game, converted by hand (wheel arrays in the game run rear left,
 // rear right, front left, front right on surfaces 0, 1, 9 and 11).

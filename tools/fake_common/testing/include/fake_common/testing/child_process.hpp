@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace fake_udp::testing {
+namespace fake_common::testing {
 
 class ChildProcess {
  public:
@@ -109,4 +109,4 @@ class ChildProcess {
   std::string pending_;
 };
 
-}  // namespace fake_udp::testing
+}  // namespace fake_common::testing
