@@ -6,52 +6,21 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include "acc_game_pages.hpp"
+#include "fake_common/testing/game_process.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/sources/acc.hpp"
 #include "test_names.hpp"
-
-extern char** environ;
 
 namespace fake_acc {
 namespace {
 
 using namespace std::chrono_literals;
+using fake_common::testing::GameProcess;
 using telemetry::Clock;
 using telemetry::TelemetryMessage;
-
-class FakeGameProcess {
- public:
-  explicit FakeGameProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), FAKE_ACC_PATH);
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, FAKE_ACC_PATH, nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-  }
-  FakeGameProcess(const FakeGameProcess&) = delete;
-  FakeGameProcess& operator=(const FakeGameProcess&) = delete;
-  ~FakeGameProcess() { stop(); }
-
-  bool running() const { return pid_ > 0; }
-  // Ends the game the way a user quits it; its pages go away with it.
-  int stop() {
-    if (pid_ <= 0) return -1;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // The next message of the given kind within `timeout`, skipping others.
 template <typename Wanted>
@@ -78,8 +47,8 @@ TEST(AccProvider, AccSessionStartsConvertsEndsAndTheSearchFindsAcEvoNext) {
   telemetry::TelemetryProvider provider(sources_for(prefixed_page_names(prefix)));
   auto receiver = provider.subscribe_telemetry();
 
-  FakeGameProcess acc({"--prefix", prefix, "--drive", "steady"});
-  ASSERT_TRUE(acc.running());
+  GameProcess acc(FAKE_ACC_PATH, {"--prefix", prefix, "--drive", "steady"});
+  ASSERT_TRUE(acc.started());
   const auto start = next_of<telemetry::StartSession>(receiver, 2s + 500ms);
   ASSERT_TRUE(start.has_value());
   EXPECT_EQ(start->info, (telemetry::SessionInfo{telemetry::Game::AssettoCorsaCompetizione, 0}));
@@ -108,7 +77,7 @@ TEST(AccProvider, AccSessionStartsConvertsEndsAndTheSearchFindsAcEvoNext) {
   EXPECT_EQ(acc.stop(), 0);
   EXPECT_TRUE(next_of<telemetry::StopSession>(receiver, 2s).has_value());
 
-  FakeGameProcess evo({"--prefix", prefix, "--drive", "steady", "--variant", "evo"});
+  GameProcess evo(FAKE_ACC_PATH, {"--prefix", prefix, "--drive", "steady", "--variant", "evo"});
   const auto evo_start = next_of<telemetry::StartSession>(receiver, 3s);
   ASSERT_TRUE(evo_start.has_value());
   EXPECT_EQ(evo_start->info, (telemetry::SessionInfo{telemetry::Game::AssettoCorsaEvo, 0}));

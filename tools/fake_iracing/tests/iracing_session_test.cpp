@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,47 +11,17 @@
 #include <thread>
 #include <vector>
 
+#include "fake_common/testing/game_process.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/sources/iracing_source.hpp"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
+using fake_common::testing::GameProcess;
 using telemetry::CarState;
 using telemetry::Clock;
 using telemetry::TelemetryMessage;
-
-// The fake game as a child process; stopped with SIGTERM when it goes away.
-class FakeGameProcess {
- public:
-  explicit FakeGameProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), FAKE_IRACING_PATH);
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, FAKE_IRACING_PATH, nullptr, nullptr, argv.data(), environ) != 0) {
-      pid_ = -1;
-    }
-  }
-  ~FakeGameProcess() { stop(); }
-
-  bool started() const { return pid_ > 0; }
-
-  // Sends `signal` and waits for the exit; answers the exit status.
-  int stop(int signal = SIGTERM) {
-    if (pid_ <= 0) return -1;
-    kill(pid_, signal);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 bool page_exists() {
   const int fd = shm_open("/IRSDKMemMapFileName", O_RDONLY, 0);
@@ -109,7 +77,7 @@ std::vector<std::unique_ptr<telemetry::TelemetrySource>> iracing_only() {
 }
 
 TEST(IRacingSession, ProviderFollowsTheFakeGameInAndOut) {
-  FakeGameProcess game({"--script", "steady"});
+  GameProcess game(FAKE_IRACING_PATH, {"--script", "steady"});
   ASSERT_TRUE(game.started());
   ASSERT_TRUE(wait_for_page(true, 5s));
 
@@ -166,7 +134,7 @@ TEST(IRacingSession, ProviderFollowsTheFakeGameInAndOut) {
   ASSERT_TRUE(stop.has_value()) << "no StopSession after the game ended";
   EXPECT_TRUE(std::holds_alternative<telemetry::StopSession>(*stop));
 
-  FakeGameProcess again({"--script", "drive"});
+  GameProcess again(FAKE_IRACING_PATH, {"--script", "drive"});
   ASSERT_TRUE(again.started());
   const auto restart = next_frame_message(rx, 4s);
   ASSERT_TRUE(restart.has_value()) << "no new session after the game came back";
@@ -175,7 +143,7 @@ TEST(IRacingSession, ProviderFollowsTheFakeGameInAndOut) {
 }
 
 TEST(IRacingSession, FakeGameRemovesItsPageOnSigint) {
-  FakeGameProcess game({"--script", "drive"});
+  GameProcess game(FAKE_IRACING_PATH, {"--script", "drive"});
   ASSERT_TRUE(game.started());
   ASSERT_TRUE(wait_for_page(true, 5s));
   EXPECT_EQ(game.stop(SIGINT), 0);
