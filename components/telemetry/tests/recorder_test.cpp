@@ -16,9 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include <spdlog/sinks/base_sink.h>
-
-#include "logging/log.hpp"
+#include "log_capture.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/gzip_line_reader.hpp"
 
@@ -29,36 +27,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Telemetry = concurrency::Broadcast<TelemetryMessage>;
 
-// Keeps the recorder's log lines.
-class RecorderLog final : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  std::size_t count(const std::string& text) {
-    std::lock_guard lock(mutex_);
-    return std::count(lines_.begin(), lines_.end(), text);
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
-  }
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& message) override {
-    lines_.emplace_back(message.payload.begin(), message.payload.end());
-  }
-  void flush_() override {}
-
- private:
-  std::vector<std::string> lines_;
-};
-
-RecorderLog& recorder_log() {
-  static const std::shared_ptr<RecorderLog> capture = [] {
-    auto sink = std::make_shared<RecorderLog>();
-    auto logger = logging::get("telemetry::recorder");
-    for (auto& terminal : logger->sinks()) terminal->set_level(spdlog::level::off);
-    logger->sinks().push_back(sink);
-    return sink;
-  }();
+test_log::LogCapture& recorder_log() {
+  static const auto capture = test_log::capture("telemetry::recorder");
   return *capture;
 }
 

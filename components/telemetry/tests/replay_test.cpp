@@ -17,9 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include <spdlog/sinks/base_sink.h>
-
-#include "logging/log.hpp"
+#include "log_capture.hpp"
 #include "replay_lines.hpp"
 #include "telemetry/builtin_recordings.hpp"
 #include "telemetry/car_state_json.hpp"
@@ -42,37 +40,8 @@ bool eventually(const std::function<bool()>& condition, Clock::duration timeout 
   return true;
 }
 
-// Keeps the replay's log lines.
-class ReplayLog final : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  bool has_line_starting(const std::string& prefix) {
-    std::lock_guard lock(mutex_);
-    return std::any_of(lines_.begin(), lines_.end(),
-                       [&](const std::string& line) { return line.starts_with(prefix); });
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
-  }
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& message) override {
-    lines_.emplace_back(message.payload.begin(), message.payload.end());
-  }
-  void flush_() override {}
-
- private:
-  std::vector<std::string> lines_;
-};
-
-ReplayLog& replay_log() {
-  static const std::shared_ptr<ReplayLog> capture = [] {
-    auto sink = std::make_shared<ReplayLog>();
-    auto logger = logging::get("telemetry::source::replay");
-    for (auto& terminal : logger->sinks()) terminal->set_level(spdlog::level::off);
-    logger->sinks().push_back(sink);
-    return sink;
-  }();
+test_log::LogCapture& replay_log() {
+  static const auto capture = test_log::capture("telemetry::source::replay");
   return *capture;
 }
 
