@@ -7,12 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "eventually.hpp"
 #include "gaugelet/udp_socket.hpp"
 
 namespace telemetry {
 namespace {
 
 using namespace std::chrono_literals;
+using test_wait::eventually;
 using gaugelet::UdpSocket;
 namespace ac = gaugelet::ac_udp;
 
@@ -74,16 +76,6 @@ AcSourceOptions options_for(const TestGame& game, std::chrono::milliseconds data
   options.client.pause_after_failure = 20ms;
   options.data_wait = data_wait;
   return options;
-}
-
-template <typename Predicate>
-bool eventually(Predicate predicate, Clock::duration limit = 10s) {
-  const auto end = Clock::now() + limit;
-  while (Clock::now() < end) {
-    if (predicate()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return predicate();
 }
 
 TEST(AcSource, FindsASessionAndReadsCarRecords) {

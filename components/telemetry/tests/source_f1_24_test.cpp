@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "eventually.hpp"
 #include "gaugelet/f1_24_settings.hpp"
 #include "gaugelet/udp_socket.hpp"
 
@@ -17,17 +18,8 @@ namespace telemetry {
 namespace {
 
 using namespace std::chrono_literals;
+using test_wait::eventually;
 using gaugelet::UdpSocket;
-
-template <typename Predicate>
-bool eventually(Predicate predicate, Clock::duration limit = 10s) {
-  const auto end = Clock::now() + limit;
-  while (Clock::now() < end) {
-    if (predicate()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return predicate();
-}
 
 // A Documents folder whose settings file names a free port, and a game that sends car-telemetry
 // packets (speed counting up) to it while `sending` is set.
