@@ -2,56 +2,40 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
+#include <string_view>
+
+#include "fake_common/byte_writer.hpp"
 
 namespace fake_ac {
 namespace {
 
+using fake_common::ByteWriter;
 using gaugelet::ac_udp::RtCarInfo;
 
-class Writer {
- public:
-  explicit Writer(std::size_t size) : bytes_(size) {}
-
-  template <typename T>
-  void put(std::size_t offset, T value) {
-    static_assert(std::is_arithmetic_v<T>);
-    std::memcpy(bytes_.data() + offset, &value, sizeof(T));  // the fake runs on little-endian hosts
+// ASCII text only; the rest of the 50 units is "%".
+void put_text(ByteWriter& w, std::size_t offset, std::string_view text) {
+  for (std::size_t i = 0; i < 50; ++i) {
+    w.put<std::uint16_t>(offset + 2 * i, i < text.size() ? static_cast<std::uint8_t>(text[i]) : u'%');
   }
-  template <typename T, std::size_t N>
-  void put(std::size_t offset, const std::array<T, N>& values) {
-    for (std::size_t i = 0; i < N; ++i) put(offset + i * sizeof(T), values[i]);
-  }
-  // ASCII text only; the rest of the 50 units is "%".
-  void put_text(std::size_t offset, std::string_view text) {
-    for (std::size_t i = 0; i < 50; ++i) {
-      put<std::uint16_t>(offset + 2 * i, i < text.size() ? static_cast<std::uint8_t>(text[i]) : u'%');
-    }
-  }
-  std::vector<std::byte> take() { return std::move(bytes_); }
-
- private:
-  std::vector<std::byte> bytes_;
-};
+}
 
 }  // namespace
 
 std::vector<std::byte> handshake_datagram(std::string_view car_name, std::string_view driver_name,
                                           std::string_view track_name,
                                           std::string_view track_config) {
-  Writer w(gaugelet::ac_udp::handshake_response_size);
-  w.put_text(0, car_name);
-  w.put_text(100, driver_name);
+  ByteWriter w(gaugelet::ac_udp::handshake_response_size);
+  put_text(w, 0, car_name);
+  put_text(w, 100, driver_name);
   w.put<std::int32_t>(200, 4242);
   w.put<std::int32_t>(204, 1);
-  w.put_text(208, track_name);
-  w.put_text(308, track_config);
+  put_text(w, 208, track_name);
+  put_text(w, 308, track_config);
   return w.take();
 }
 
 std::vector<std::byte> car_info_datagram(const RtCarInfo& r) {
-  Writer w(gaugelet::ac_udp::car_info_size);
+  ByteWriter w(gaugelet::ac_udp::car_info_size);
   w.put<std::uint8_t>(0, r.identifier);
   w.put<std::int32_t>(4, r.size);
   w.put<float>(8, r.speed_kmh);

@@ -3,36 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <type_traits>
+
+#include "fake_common/byte_writer.hpp"
 
 namespace fake_f1_24 {
 namespace {
 
+using fake_common::ByteWriter;
 using gaugelet::f1_24::CarTelemetryData;
 using gaugelet::f1_24::F124State;
 using gaugelet::f1_24::MotionExData;
 
-class Writer {
- public:
-  explicit Writer(std::size_t size) : bytes_(size) {}
-  template <typename T>
-  void put(std::size_t offset, T value) {
-    static_assert(std::is_arithmetic_v<T>);
-    std::memcpy(bytes_.data() + offset, &value, sizeof(T));  // the fake runs on little-endian hosts
-  }
-  template <typename T, std::size_t N>
-  void put(std::size_t offset, const std::array<T, N>& values) {
-    for (std::size_t i = 0; i < N; ++i) put(offset + i * sizeof(T), values[i]);
-  }
-  std::vector<std::byte> take() { return std::move(bytes_); }
-
- private:
-  std::vector<std::byte> bytes_;
-};
-
-void put_header(Writer& w, std::uint8_t packet_id, const Frame& frame) {
+void put_header(ByteWriter& w, std::uint8_t packet_id, const Frame& frame) {
   w.put<std::uint16_t>(0, 2024);
   w.put<std::uint8_t>(2, 24);
   w.put<std::uint8_t>(3, 1);
@@ -58,7 +41,7 @@ T clamped(float value) {
 }  // namespace
 
 std::vector<std::byte> car_telemetry_packet(const CarTelemetryData& c, const Frame& frame) {
-  Writer w(gaugelet::f1_24::header_size + gaugelet::f1_24::car_telemetry_record_size * car_count + 3);
+  ByteWriter w(gaugelet::f1_24::header_size + gaugelet::f1_24::car_telemetry_record_size * car_count + 3);
   put_header(w, gaugelet::f1_24::car_telemetry_packet_id, frame);
   const std::size_t r = gaugelet::f1_24::header_size +
                         gaugelet::f1_24::car_telemetry_record_size * frame.player_car_index;
@@ -82,7 +65,7 @@ std::vector<std::byte> car_telemetry_packet(const CarTelemetryData& c, const Fra
 }
 
 std::vector<std::byte> motion_ex_packet(const MotionExData& m, const Frame& frame) {
-  Writer w(gaugelet::f1_24::header_size + gaugelet::f1_24::motion_ex_block_size);
+  ByteWriter w(gaugelet::f1_24::header_size + gaugelet::f1_24::motion_ex_block_size);
   put_header(w, gaugelet::f1_24::motion_ex_packet_id, frame);
   const std::size_t b = gaugelet::f1_24::header_size;
   w.put(b + 0, m.suspension_position);
