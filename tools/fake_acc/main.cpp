@@ -10,6 +10,7 @@
 
 #include "acc_game_pages.hpp"
 #include "drive.hpp"
+#include "fake_common/flags.hpp"
 #include "fake_common/parse_number.hpp"
 #include "fake_common/stop_signal.hpp"
 
@@ -37,38 +38,47 @@ struct Options {
 
 std::optional<Options> parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view flag = argv[i];
-    if (i + 1 >= argc) return std::nullopt;
-    const std::string_view value = argv[++i];
-    bool ok = true;
+  const auto take = [&](std::string_view flag, std::string_view value) {
     if (flag == "--variant") {
-      ok = value == "acc" || value == "evo";
+      const bool ok = value == "acc" || value == "evo";
       o.ac_evo = value == "evo";
-    } else if (flag == "--drive") {
-      ok = value == "lap" || value == "steady";
-      o.steady = value == "steady";
-    } else if (flag == "--recording") {
-      o.recording = value;
-    } else if (flag == "--car-index") {
-      ok = fake_common::parse_number(value, o.car_index);
-    } else if (flag == "--status") {
-      std::int32_t status = 0;
-      ok = fake_common::parse_number(value, status);
-      o.status = status;
-    } else if (flag == "--rate") {
-      ok = fake_common::parse_number(value, o.rate) && o.rate > 0 && o.rate <= 10000;
-    } else if (flag == "--graphics-rate") {
-      ok = fake_common::parse_number(value, o.graphics_rate) && o.graphics_rate > 0 && o.graphics_rate <= 10000;
-    } else if (flag == "--prefix") {
-      o.prefix = value;
-    } else if (flag == "--seconds") {
-      ok = fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
-    } else {
-      ok = false;
+      return ok;
     }
-    if (!ok) return std::nullopt;
-  }
+    if (flag == "--drive") {
+      const bool ok = value == "lap" || value == "steady";
+      o.steady = value == "steady";
+      return ok;
+    }
+    if (flag == "--recording") {
+      o.recording = value;
+      return true;
+    }
+    if (flag == "--car-index") {
+      return fake_common::parse_number(value, o.car_index);
+    }
+    if (flag == "--status") {
+      std::int32_t status = 0;
+      const bool ok = fake_common::parse_number(value, status);
+      o.status = status;
+      return ok;
+    }
+    if (flag == "--rate") {
+      return fake_common::parse_number(value, o.rate) && o.rate > 0 && o.rate <= 10000;
+    }
+    if (flag == "--graphics-rate") {
+      return fake_common::parse_number(value, o.graphics_rate) && o.graphics_rate > 0 &&
+             o.graphics_rate <= 10000;
+    }
+    if (flag == "--prefix") {
+      o.prefix = value;
+      return true;
+    }
+    if (flag == "--seconds") {
+      return fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
+    }
+    return false;
+  };
+  if (!fake_common::for_each_flag(argc, argv, take)) return std::nullopt;
   return o;
 }
 

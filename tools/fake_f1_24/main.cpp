@@ -13,6 +13,7 @@
 
 #include "drive.hpp"
 #include "f1_wire.hpp"
+#include "fake_common/flags.hpp"
 #include "fake_common/parse_number.hpp"
 #include "fake_common/stop_signal.hpp"
 #include "gaugelet/f1_24_settings.hpp"
@@ -42,31 +43,36 @@ struct Options {
 
 std::optional<Options> parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view flag = argv[i];
-    if (i + 1 >= argc) return std::nullopt;
-    const std::string_view value = argv[++i];
-    bool ok = true;
+  const auto take = [&](std::string_view flag, std::string_view value) {
     if (flag == "--documents") {
       o.documents = std::filesystem::path(value);
-    } else if (flag == "--port") {
-      ok = fake_common::parse_number(value, o.port);
-    } else if (flag == "--drive") {
-      ok = value == "lap" || value == "steady";
-      o.steady = value == "steady";
-    } else if (flag == "--recording") {
-      o.recording = value;
-    } else if (flag == "--rate") {
-      ok = fake_common::parse_number(value, o.rate) && o.rate > 0;
-    } else if (flag == "--player-index") {
-      ok = fake_common::parse_number(value, o.player_index) && o.player_index < fake_f1_24::car_count;
-    } else if (flag == "--seconds") {
-      ok = fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
-    } else {
-      ok = false;
+      return true;
     }
-    if (!ok) return std::nullopt;
-  }
+    if (flag == "--port") {
+      return fake_common::parse_number(value, o.port);
+    }
+    if (flag == "--drive") {
+      const bool ok = value == "lap" || value == "steady";
+      o.steady = value == "steady";
+      return ok;
+    }
+    if (flag == "--recording") {
+      o.recording = value;
+      return true;
+    }
+    if (flag == "--rate") {
+      return fake_common::parse_number(value, o.rate) && o.rate > 0;
+    }
+    if (flag == "--player-index") {
+      return fake_common::parse_number(value, o.player_index) &&
+             o.player_index < fake_f1_24::car_count;
+    }
+    if (flag == "--seconds") {
+      return fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
+    }
+    return false;
+  };
+  if (!fake_common::for_each_flag(argc, argv, take)) return std::nullopt;
   return o;
 }
 
