@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "fake_common/testing/child_process.hpp"
-#include "fake_common/testing/provider_session.hpp"
 #include "drive.hpp"
 #include "f1_wire.hpp"
+#include "fake_common/testing/child_process.hpp"
+#include "fake_common/testing/provider_session.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/sources/f1_24.hpp"
 #include "telemetry/sources/f1_24_convert.hpp"
