@@ -21,7 +21,8 @@ void put_text(std::vector<std::byte>& bytes, std::size_t offset, std::u16string_
 
 std::string decoded(std::u16string_view units) {
   std::vector<std::byte> field(100);
-  put_text(field, 0, units);
+  // The field holds 50 units; what a case gives beyond them never reaches the decoder.
+  put_text(field, 0, units.substr(0, field.size() / 2));
   return decode_text(std::span<const std::byte, 100>(field.data(), 100));
 }
 
