@@ -54,3 +54,12 @@ TEST(Broadcast, WaitingReceiverWakesOnSend) {
   EXPECT_EQ(std::get<int>(rx.recv_for(2s)), 42);
   sender.join();
 }
+
+TEST(Broadcast, AssigningOverASubscriptionEndsIt) {
+  auto tx = Bus::create(4);
+  auto rx = tx.subscribe();
+  rx = tx.subscribe();
+  EXPECT_EQ(tx.receiver_count(), 1u);
+  EXPECT_EQ(tx.send(5), 1u);
+  EXPECT_EQ(std::get<int>(rx.try_recv()), 5);
+}

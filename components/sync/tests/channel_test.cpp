@@ -26,6 +26,15 @@ TEST(Channel, SendToADroppedReceiverFails) {
   EXPECT_FALSE(tx.send(1));
 }
 
+TEST(Channel, AssigningOverAReceiverDropsIt) {
+  auto [tx, rx] = concurrency::Channel<int>::create();
+  auto [other_tx, other_rx] = concurrency::Channel<int>::create();
+  rx = std::move(other_rx);
+  EXPECT_FALSE(tx.send(1)) << "nobody can read the first channel any more";
+  EXPECT_TRUE(other_tx.send(2));
+  EXPECT_EQ(std::get<int>(rx.try_recv()), 2);
+}
+
 TEST(Channel, TimedReceiveIsBounded) {
   auto [tx, rx] = concurrency::Channel<int>::create();
   const auto start = std::chrono::steady_clock::now();
@@ -43,6 +52,15 @@ TEST(Watch, ReceiverSeesLatestValueAndWaitsForNewerOnes) {
   EXPECT_FALSE(rx.has_changed());
   { auto gone = std::move(tx); }
   EXPECT_EQ(rx.changed_for(1s), concurrency::Watch<int>::Wait::Closed);
+}
+
+TEST(Watch, AssigningOverASenderClosesItsReceivers) {
+  auto [tx, rx] = concurrency::Watch<int>::create(0);
+  auto [other_tx, other_rx] = concurrency::Watch<int>::create(0);
+  tx = std::move(other_tx);
+  EXPECT_EQ(rx.changed_for(1s), concurrency::Watch<int>::Wait::Closed);
+  tx.send(3);
+  EXPECT_EQ(other_rx.borrow(), 3);
 }
 
 TEST(Slot, TakePutAndPutIfEmpty) {

@@ -83,7 +83,15 @@ class Broadcast {
   class Receiver {
    public:
     Receiver(Receiver&& other) noexcept = default;
-    Receiver& operator=(Receiver&& other) noexcept = default;
+    // Assigning over a live subscription ends it, as destroying it would.
+    Receiver& operator=(Receiver&& other) noexcept {
+      if (this != &other) {
+        Receiver ended(std::move(*this));
+        state_ = std::move(other.state_);
+        cursor_ = other.cursor_;
+      }
+      return *this;
+    }
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
     ~Receiver() {

@@ -65,7 +65,14 @@ class Channel {
   class Receiver {
    public:
     Receiver(Receiver&&) noexcept = default;
-    Receiver& operator=(Receiver&&) noexcept = default;
+    // Assigning over a live receiver drops it, as destroying it would: its senders learn it is gone.
+    Receiver& operator=(Receiver&& other) noexcept {
+      if (this != &other) {
+        Receiver dropped(std::move(*this));
+        state_ = std::move(other.state_);
+      }
+      return *this;
+    }
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
     ~Receiver() {

@@ -65,7 +65,14 @@ class Watch {
   class Sender {
    public:
     Sender(Sender&&) noexcept = default;
-    Sender& operator=(Sender&&) noexcept = default;
+    // Assigning over a live sender ends it, as destroying it would: its receivers see Closed.
+    Sender& operator=(Sender&& other) noexcept {
+      if (this != &other) {
+        Sender ended(std::move(*this));
+        state_ = std::move(other.state_);
+      }
+      return *this;
+    }
     Sender(const Sender&) = delete;
     Sender& operator=(const Sender&) = delete;
     ~Sender() {
