@@ -52,10 +52,7 @@ asan="$1-asan"
 # float-cast-overflow is not part of "undefined" in GCC; a float out of an integer's range is
 # exactly what telemetry and sample conversions must never convert unchecked.
 configure "$asan" address,undefined "-fsanitize=float-cast-overflow -fno-sanitize-recover=all"
-# Excluded until the test itself is fixed: AcUdpText.DecodesUnitsUpToTheFirstPercent writes a
-# 51-unit text into the 100-byte field of its helper (heap-buffer-overflow in the test's put_text,
-# not in the decoder).
-build_and_test "$asan" -E '^AcUdpText\.DecodesUnitsUpToTheFirstPercent$' || failed+=(address,undefined)
+build_and_test "$asan" || failed+=(address,undefined)
 
 tsan="$1-tsan"
 configure "$tsan" thread ""
