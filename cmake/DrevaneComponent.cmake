@@ -2,9 +2,11 @@
 #
 # One library per component folder: public headers in include/, sources in src/ (plus src/posix or
 # src/win32 for the platform-specific halves), unit tests in tests/*.cpp (one test binary), and
-# libFuzzer targets in fuzz/*.cpp (one binary each, only with DREVANE_FUZZ).
+# libFuzzer targets in fuzz/*.cpp (one binary each, only with DREVANE_FUZZ). Fakes and helpers that
+# other components' tests may use live in testing/ (headers in testing/include, sources in
+# testing/src): the library <target>_testing, never linked into a program.
 function(drevane_component)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;TEST_DEPS;TESTING_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(WIN32)
     file(GLOB os_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/win32/*.cpp)
@@ -25,12 +27,28 @@ function(drevane_component)
   endif()
   add_library(drevane::${ARG_NAME} ALIAS ${ARG_NAME})
 
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
+    file(GLOB testing_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testing/src/*.cpp)
+    if(testing_sources)
+      add_library(${ARG_NAME}_testing STATIC ${testing_sources})
+      target_include_directories(${ARG_NAME}_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
+      target_link_libraries(${ARG_NAME}_testing PUBLIC ${ARG_NAME} ${ARG_TESTING_DEPS})
+    else()
+      add_library(${ARG_NAME}_testing INTERFACE)
+      target_include_directories(${ARG_NAME}_testing INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
+      target_link_libraries(${ARG_NAME}_testing INTERFACE ${ARG_NAME} ${ARG_TESTING_DEPS})
+    endif()
+  endif()
+
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(DREVANE_TESTS AND tests AND NOT DREVANE_FUZZ)
     add_executable(${ARG_NAME}_tests ${tests})
     target_include_directories(${ARG_NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
                                                          ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    if(TARGET ${ARG_NAME}_testing)
+      target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME}_testing)
+    endif()
     gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_MODE PRE_TEST
                          PROPERTIES TIMEOUT 120 LABELS unit)
   endif()

@@ -5,8 +5,8 @@
 #include <span>
 #include <stop_token>
 
-#include "sync/broadcast.hpp"
-#include "sync/slot.hpp"
+#include "concurrency/broadcast.hpp"
+#include "concurrency/slot.hpp"
 #include "telemetry/car_state.hpp"
 #include "telemetry/source.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "sync/slot.hpp"
+#include "concurrency/slot.hpp"
 #include "telemetry/gzip_line_reader.hpp"
 #include "telemetry/replay.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "interruptible_sleep.hpp"
 #include "logging/log.hpp"
-#include "sync/slot.hpp"
+#include "concurrency/slot.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/acc.hpp"
 #include "telemetry/sources/acc_convert.hpp"

@@ -3,7 +3,7 @@
 
 #include "interruptible_sleep.hpp"
 #include "logging/log.hpp"
-#include "sync/slot.hpp"
+#include "concurrency/slot.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/iracing_conversion.hpp"
 #include "telemetry/sources/iracing_source.hpp"

@@ -11,8 +11,8 @@
 
 #include "gaugelet/ac_udp_messages.hpp"
 #include "gaugelet/udp_socket.hpp"
-#include "sync/slot.hpp"
-#include "sync/watch.hpp"
+#include "concurrency/slot.hpp"
+#include "concurrency/watch.hpp"
 
 namespace gaugelet::ac_udp {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "sync/broadcast.hpp"
-#include "sync/slot.hpp"
+#include "concurrency/broadcast.hpp"
+#include "concurrency/slot.hpp"
 #include "telemetry/car_state.hpp"
 #include "telemetry/source.hpp"
 

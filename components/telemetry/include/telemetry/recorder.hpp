@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "sync/broadcast.hpp"
-#include "sync/channel.hpp"
+#include "concurrency/broadcast.hpp"
+#include "concurrency/channel.hpp"
 #include "telemetry/car_state.hpp"
 #include "telemetry/gzip_writer.hpp"
 

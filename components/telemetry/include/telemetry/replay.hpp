@@ -10,7 +10,7 @@
 #include <thread>
 #include <variant>
 
-#include "sync/channel.hpp"
+#include "concurrency/channel.hpp"
 #include "telemetry/gzip_writer.hpp"
 #include "telemetry/source.hpp"
 

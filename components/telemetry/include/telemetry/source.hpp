@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "sync/slot.hpp"
+#include "concurrency/slot.hpp"
 #include "telemetry/car_state.hpp"
 
 namespace telemetry {

@@ -15,8 +15,8 @@
 #include "effects/output_stream.hpp"
 #include "effects/seat.hpp"
 #include "platform/audio_host.hpp"
-#include "sync/broadcast.hpp"
-#include "sync/slot.hpp"
+#include "concurrency/broadcast.hpp"
+#include "concurrency/slot.hpp"
 #include "telemetry/car_state.hpp"
 
 namespace effects {

@@ -12,7 +12,7 @@
 #include "effects/effect.hpp"
 #include "effects/seat.hpp"
 #include "platform/audio_host.hpp"
-#include "sync/channel.hpp"
+#include "concurrency/channel.hpp"
 
 namespace effects {
 

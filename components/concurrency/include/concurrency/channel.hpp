@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "sync/outcomes.hpp"
+#include "concurrency/outcomes.hpp"
 
 namespace concurrency {
 

@@ -1,12 +1,12 @@
-#include "sync/channel.hpp"
+#include "concurrency/channel.hpp"
 
 #include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "sync/slot.hpp"
-#include "sync/watch.hpp"
+#include "concurrency/slot.hpp"
+#include "concurrency/watch.hpp"
 
 using namespace std::chrono_literals;
 

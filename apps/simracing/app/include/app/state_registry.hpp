@@ -5,7 +5,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "sync/slot.hpp"
+#include "concurrency/slot.hpp"
 
 namespace app {
 

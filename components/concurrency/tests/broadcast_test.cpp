@@ -1,4 +1,4 @@
-#include "sync/broadcast.hpp"
+#include "concurrency/broadcast.hpp"
 
 #include <chrono>
 #include <thread>

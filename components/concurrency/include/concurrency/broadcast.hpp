@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "sync/outcomes.hpp"
+#include "concurrency/outcomes.hpp"
 
 namespace concurrency {
 
