@@ -1,7 +1,7 @@
 // Recording lines written and read per second.
-#include <string>
-
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "telemetry/car_state_json.hpp"
 

@@ -51,14 +51,16 @@ void BM_BroadcastToOutput(benchmark::State& state) {
   auto telemetry = concurrency::Broadcast<telemetry::TelemetryMessage>::create(1024);
   effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
                          std::make_shared<effects::LogAnalytics>(),
-                         [] { return std::expected<std::filesystem::path, std::string>(
-                                  std::unexpected(std::string("none"))); },
+                         [] {
+                           return std::expected<std::filesystem::path, std::string>(
+                               std::unexpected(std::string("none")));
+                         },
                          [] {}};
   const effects::Seat seat{effects::SeatKind::EightChannelSeat, "seat"};
-  effects::EffectManager manager(seat, host, platform::OutputDevice{"seat"},
-                                 platform::OutputConfig{8, kRate, platform::SampleFormat::F32,
-                                                        std::nullopt},
-                                 app, telemetry.subscribe(), frames);
+  effects::EffectManager manager(
+      seat, host, platform::OutputDevice{"seat"},
+      platform::OutputConfig{8, kRate, platform::SampleFormat::F32, std::nullopt}, app,
+      telemetry.subscribe(), frames);
   std::vector<double> latencies;
   for (auto _ : state) {
     state.PauseTiming();
@@ -82,8 +84,7 @@ void BM_BroadcastToOutput(benchmark::State& state) {
     telemetry.send(car);
     std::unique_lock lock(first.mutex);
     first.heard.wait_for(lock, std::chrono::seconds(2), [&] { return first.at.has_value(); });
-    const double seconds =
-        first.at ? std::chrono::duration<double>(*first.at - sent).count() : 2.0;
+    const double seconds = first.at ? std::chrono::duration<double>(*first.at - sent).count() : 2.0;
     first.armed = false;
     lock.unlock();
     latencies.push_back(seconds);
@@ -98,7 +99,11 @@ void BM_BroadcastToOutput(benchmark::State& state) {
   state.counters["p99_ms"] = at(0.99) * 1000.0;
 }
 
-BENCHMARK(BM_BroadcastToOutput)->Arg(512)->Arg(1024)->Iterations(100)->UseManualTime()
+BENCHMARK(BM_BroadcastToOutput)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Iterations(100)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

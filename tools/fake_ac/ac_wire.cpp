@@ -15,7 +15,8 @@ using gaugelet::ac_udp::RtCarInfo;
 // ASCII text only; the rest of the 50 units is "%".
 void put_text(ByteWriter& w, std::size_t offset, std::string_view text) {
   for (std::size_t i = 0; i < 50; ++i) {
-    w.put<std::uint16_t>(offset + 2 * i, i < text.size() ? static_cast<std::uint8_t>(text[i]) : u'%');
+    w.put<std::uint16_t>(offset + 2 * i,
+                         i < text.size() ? static_cast<std::uint8_t>(text[i]) : u'%');
   }
 }
 

@@ -52,7 +52,8 @@ telemetry::CarState scripted_car_state(double seconds) {
   const float lateral = steer / 60 * 1.8f;
   const float longitudinal = throttle * 0.4f - brake * 1.4f;
   const float vertical = static_cast<float>(0.05 * std::sin(seconds * 31));
-  s.acceleration_vector = {acceleration(lateral), acceleration(longitudinal), acceleration(vertical)};
+  s.acceleration_vector = {acceleration(lateral), acceleration(longitudinal),
+                           acceleration(vertical)};
   const float slip = abs ? 0.3f : 0.05f;
   const float slip_angle = std::fabs(steer) / 60 * 4;
   const float bump = static_cast<float>(0.02 + 0.01 * std::sin(seconds * 23));
@@ -70,7 +71,8 @@ std::expected<RecordedDrive, std::string> RecordedDrive::load(const std::filesys
   telemetry::GzipLineReader reader(telemetry::file_input(std::move(file)));
   std::string line;
   const auto first = reader.read_line(line);
-  if (!first || *first == 0 || !telemetry::session_info_from_json(fake_common::without_line_end(line))) {
+  if (!first || *first == 0 ||
+      !telemetry::session_info_from_json(fake_common::without_line_end(line))) {
     return std::unexpected("not a recording: " + path.string());
   }
   RecordedDrive drive;

@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
     const auto now = Clock::now();
     if (options->seconds > 0 && now - started >= Seconds(options->seconds)) break;
     const bool streaming =
-        subscriber && (options->stream_seconds == 0 ||
-                       now - *streaming_since < Seconds(options->stream_seconds));
+        subscriber &&
+        (options->stream_seconds == 0 || now - *streaming_since < Seconds(options->stream_seconds));
     if (streaming && now >= next_send) {
       const double seconds = Seconds(now - started).count();
       (void)socket->send_to(fake_ac::car_info_datagram(record_at(seconds, sent++)), *subscriber);
@@ -137,8 +137,9 @@ int main(int argc, char** argv) {
     switch (std::to_integer<int>(buffer[8])) {
       case 0:
         note("handshake");
-        (void)socket->send_to(fake_ac::handshake_datagram("ks_fake_car", "Test Driver", "fake_ring", "gp"),
-                              request->sender);
+        (void)socket->send_to(
+            fake_ac::handshake_datagram("ks_fake_car", "Test Driver", "fake_ring", "gp"),
+            request->sender);
         break;
       case 1:
         note("subscribe");

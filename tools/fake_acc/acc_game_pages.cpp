@@ -1,12 +1,12 @@
 #include "acc_game_pages.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 
 namespace fake_acc {
 
@@ -43,7 +43,8 @@ OwnedPage::OwnedPage(const std::string& windows_name, std::size_t size)
   }
   void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   close(fd);
-  if (data == MAP_FAILED) throw std::runtime_error("cannot map " + object_ + ": " + std::strerror(errno));
+  if (data == MAP_FAILED)
+    throw std::runtime_error("cannot map " + object_ + ": " + std::strerror(errno));
   data_ = static_cast<std::byte*>(data);
 }
 

@@ -119,7 +119,9 @@ std::expected<RecordingFeed, std::string> RecordingFeed::load(const std::filesys
     p.abs = state->abs ? 1.f : 0.f;
     s.completed_laps = static_cast<std::int32_t>(state->lap);
     s.car_index = car_index;
-    time += std::isfinite(state->ms_since_last_update) ? std::max(state->ms_since_last_update, 0.0) / 1000 : 0;
+    time += std::isfinite(state->ms_since_last_update)
+                ? std::max(state->ms_since_last_update, 0.0) / 1000
+                : 0;
     feed.times_.push_back(time);
     feed.samples_.push_back(s);
   }
@@ -131,7 +133,8 @@ Sample RecordingFeed::at(double seconds) const {
   const double length = times_.back();
   const double t = length > 0 ? std::fmod(seconds, length) : 0;
   const auto next = std::upper_bound(times_.begin(), times_.end(), t);
-  const auto index = next == times_.begin() ? 0 : static_cast<std::size_t>(next - times_.begin() - 1);
+  const auto index =
+      next == times_.begin() ? 0 : static_cast<std::size_t>(next - times_.begin() - 1);
   return samples_[index];
 }
 

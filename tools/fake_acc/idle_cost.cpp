@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     std::jthread evo_loop([&](std::stop_token stop) { evo->poll(stop); });
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
   const double cpu = cpu_seconds() - cpu_before;
   std::printf("idle search, 2 polling loops, %.1f s: %.4f s CPU = %.4f %% of one core\n", wall, cpu,
               100.0 * cpu / wall);

@@ -127,8 +127,10 @@ int main(int argc, char** argv) {
                               : options->steady ? fake_acc::steady_sample()
                                                 : fake_acc::scripted_sample(seconds);
     if (now >= next_graphics) {
-      pages.write_graphics({.packet_id = ++graphics_id, .status = status,
-                            .completed_laps = sample.completed_laps, .car_index = sample.car_index});
+      pages.write_graphics({.packet_id = ++graphics_id,
+                            .status = status,
+                            .completed_laps = sample.completed_laps,
+                            .car_index = sample.car_index});
       next_graphics += std::chrono::duration_cast<Clock::duration>(graphics_period);
     }
     sample.physics.packet_id = ++physics_id;

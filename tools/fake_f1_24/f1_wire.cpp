@@ -41,7 +41,8 @@ T clamped(float value) {
 }  // namespace
 
 std::vector<std::byte> car_telemetry_packet(const CarTelemetryData& c, const Frame& frame) {
-  ByteWriter w(gaugelet::f1_24::header_size + gaugelet::f1_24::car_telemetry_record_size * car_count + 3);
+  ByteWriter w(gaugelet::f1_24::header_size +
+               gaugelet::f1_24::car_telemetry_record_size * car_count + 3);
   put_header(w, gaugelet::f1_24::car_telemetry_packet_id, frame);
   const std::size_t r = gaugelet::f1_24::header_size +
                         gaugelet::f1_24::car_telemetry_record_size * frame.player_car_index;

@@ -139,10 +139,11 @@ int main(int argc, char** argv) {
   while (!fake_common::stop_requested()) {
     const double seconds = Seconds(Clock::now() - started).count();
     if (options->seconds > 0 && seconds >= options->seconds) break;
-    const auto state = options->steady
-                           ? fake_f1_24::steady_state()
-                           : fake_f1_24::state_from_car_state(
-                                 recording ? recording->at(seconds) : fake_udp::scripted_car_state(seconds));
+    const auto state =
+        options->steady
+            ? fake_f1_24::steady_state()
+            : fake_f1_24::state_from_car_state(recording ? recording->at(seconds)
+                                                         : fake_udp::scripted_car_state(seconds));
     frame.session_time = static_cast<float>(seconds);
     (void)socket->send_to(fake_f1_24::car_telemetry_packet(state.car_telemetry, frame), game_port);
     (void)socket->send_to(fake_f1_24::motion_ex_packet(state.motion, frame), game_port);

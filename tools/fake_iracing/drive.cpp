@@ -100,14 +100,26 @@ Sample scripted_drive(double seconds) {
 
 Sample steady_drive() {
   return {
-      {"Speed", 20},          {"RPM", 6000},           {"Gear", 3},
-      {"Lap", 2},             {"BrakeABSactive", 1},   {"Yaw", 1},
-      {"VelocityX", 20},      {"VelocityY", 0.5},      {"VelocityZ", -0.25},
-      {"LatAccel_ST", 9.81},  {"LongAccel_ST", -19.62}, {"VertAccel_ST", 98.1},
-      {"Throttle", 0.75},     {"Brake", 0.25},         {"Clutch", 0},
+      {"Speed", 20},
+      {"RPM", 6000},
+      {"Gear", 3},
+      {"Lap", 2},
+      {"BrakeABSactive", 1},
+      {"Yaw", 1},
+      {"VelocityX", 20},
+      {"VelocityY", 0.5},
+      {"VelocityZ", -0.25},
+      {"LatAccel_ST", 9.81},
+      {"LongAccel_ST", -19.62},
+      {"VertAccel_ST", 98.1},
+      {"Throttle", 0.75},
+      {"Brake", 0.25},
+      {"Clutch", 0},
       {"SteeringWheelAngle", -0.5},
-      {"TireLF_RumblePitch", 0}, {"LFshockDefl", 0.05},
-      {"TireRF_RumblePitch", 40}, {"RFshockDefl", 0.01},
+      {"TireLF_RumblePitch", 0},
+      {"LFshockDefl", 0.05},
+      {"TireRF_RumblePitch", 40},
+      {"RFshockDefl", 0.01},
   };
 }
 

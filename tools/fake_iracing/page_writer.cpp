@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace fake_iracing {
@@ -66,8 +66,8 @@ void PageWriter::put(std::size_t at, T value) {
   std::memcpy(page_.data() + at, &value, sizeof value);
 }
 
-PageWriter::PageWriter(std::span<std::byte> page, std::vector<VarSpec> vars,
-                       std::int32_t tick_rate, std::int32_t version)
+PageWriter::PageWriter(std::span<std::byte> page, std::vector<VarSpec> vars, std::int32_t tick_rate,
+                       std::int32_t version)
     : page_(page) {
   if (page.size() < page_size(vars)) throw std::invalid_argument("page too small for its layout");
   std::ranges::fill(page_, std::byte{0});

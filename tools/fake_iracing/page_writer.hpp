@@ -11,7 +11,14 @@
 namespace fake_iracing {
 
 // Variable types as the page encodes them.
-enum class VarKind : std::int32_t { Char = 0, Bool = 1, Int = 2, BitField = 3, Float = 4, Double = 5 };
+enum class VarKind : std::int32_t {
+  Char = 0,
+  Bool = 1,
+  Int = 2,
+  BitField = 3,
+  Float = 4,
+  Double = 5
+};
 
 struct VarSpec {
   std::string name;

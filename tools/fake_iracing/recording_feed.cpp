@@ -26,7 +26,8 @@ double gap_seconds(const telemetry::CarState& state) {
 RecordingFeed::RecordingFeed(const std::string& path)
     : path_(path), reader_(telemetry::file_input(open_file(path))) {
   const auto read = reader_.read_line(line_);
-  if (!read || *read == 0 || !telemetry::session_info_from_json(fake_common::without_line_end(line_))) {
+  if (!read || *read == 0 ||
+      !telemetry::session_info_from_json(fake_common::without_line_end(line_))) {
     throw std::runtime_error("not a recording: " + path);
   }
   current_ = read_state();

@@ -94,10 +94,12 @@ std::optional<telemetry::StartReplayCommand> replay_command(const Options& optio
   }
   const auto recording = telemetry::find_builtin_recording(*options.builtin_name + ".jsonl.gz");
   if (!recording) {
-    std::fprintf(stderr, "drevane-probe: no built-in recording named \"%s\"\n", options.builtin_name->c_str());
+    std::fprintf(stderr, "drevane-probe: no built-in recording named \"%s\"\n",
+                 options.builtin_name->c_str());
     return std::nullopt;
   }
-  return telemetry::StartReplayCommand{telemetry::EmbeddedFile{recording->file_name, recording->bytes}};
+  return telemetry::StartReplayCommand{
+      telemetry::EmbeddedFile{recording->file_name, recording->bytes}};
 }
 
 void print(const telemetry::TelemetryMessage& message, std::string& line) {
@@ -148,10 +150,11 @@ int main(int argc, char** argv) {
     }
     effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
                            std::make_shared<effects::LogAnalytics>(),
-                           [] { return app::settings_path(); }, [] { platform::restart_program(); }};
-    effect_manager = std::make_unique<effects::EffectManager>(
-        found->seat, *host, found->device, found->config, std::move(app),
-        provider.subscribe_telemetry());
+                           [] { return app::settings_path(); },
+                           [] { platform::restart_program(); }};
+    effect_manager =
+        std::make_unique<effects::EffectManager>(found->seat, *host, found->device, found->config,
+                                                 std::move(app), provider.subscribe_telemetry());
     if (auto started = effect_manager->start_playback(found->seat); !started) {
       std::fprintf(stderr, "drevane-probe: %s\n", effects::debug(started.error()).c_str());
       return 1;
@@ -167,10 +170,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  const auto end = options->seconds
-                       ? std::optional(Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(*options->seconds)))
-                       : std::nullopt;
+  const auto end =
+      options->seconds
+          ? std::optional(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(*options->seconds)))
+          : std::nullopt;
   unsigned long printed = 0;
   std::string line;
   while (!options->messages || printed < *options->messages) {

@@ -11,8 +11,8 @@ namespace recording_generator {
 namespace {
 
 constexpr double kGravity = 9.81;
-constexpr double kCornerGrip = 1.8;      // lateral g at a corner's speed
-constexpr double kWheelbase = 2.6;       // metres
+constexpr double kCornerGrip = 1.8;  // lateral g at a corner's speed
+constexpr double kWheelbase = 2.6;   // metres
 constexpr double kSteeringRatio = 13.0;
 constexpr double kLaunchAcceleration = 9.0;  // m/s² from a standstill
 
@@ -42,7 +42,8 @@ struct Ripple {
   double at(double time_s) const {
     const double age = time_s - start_s;
     if (age < 0 || age > duration_s) return 0;
-    return amplitude_m * std::sin(2 * std::numbers::pi * frequency_hz * age) * (1 - age / duration_s);
+    return amplitude_m * std::sin(2 * std::numbers::pi * frequency_hz * age) *
+           (1 - age / duration_s);
   }
 };
 
@@ -199,13 +200,18 @@ class Drive {
 
     const double longitudinal = (speed_ - old_speed) / dt / kGravity;
     const bool braking = longitudinal < -0.3;
-    sample.brake = braking ? std::clamp(-longitudinal * kGravity / car_.braking_ms2 + 0.05 * random_.bell(), 0.0, 1.0) : 0.0;
+    sample.brake =
+        braking ? std::clamp(-longitudinal * kGravity / car_.braking_ms2 + 0.05 * random_.bell(),
+                             0.0, 1.0)
+                : 0.0;
     sample.throttle = standing || braking ? 0.0
-                      : cornering ? std::clamp(0.55 + 0.1 * random_.bell(), 0.0, 1.0)
-                                  : 1.0;
-    const double lateral = cornering ? segment.direction * speed_ * speed_ / (radius * kGravity) + 0.04 * random_.bell()
+                      : cornering         ? std::clamp(0.55 + 0.1 * random_.bell(), 0.0, 1.0)
+                                          : 1.0;
+    const double lateral = cornering ? segment.direction * speed_ * speed_ / (radius * kGravity) +
+                                           0.04 * random_.bell()
                                      : 0.02 * random_.bell();
-    const double yaw_rate_degrees = cornering ? segment.direction * speed_ / radius * 180 / std::numbers::pi : 0;
+    const double yaw_rate_degrees =
+        cornering ? segment.direction * speed_ / radius * 180 / std::numbers::pi : 0;
     const double previous_heading = heading_;
     heading_ = wrap_degrees(heading_ + yaw_rate_degrees * dt);
     double yaw_delta = std::abs(heading_) - std::abs(previous_heading);
@@ -213,14 +219,17 @@ class Drive {
     sample.heading_degrees = heading_;
     sample.yaw_delta = yaw_delta;
     const double heading_radians = heading_ * std::numbers::pi / 180;
-    sample.velocity = {speed_ * std::cos(heading_radians), 0.05 * random_.bell(), speed_ * std::sin(heading_radians)};
-    sample.steering_degrees =
-        cornering ? segment.direction * std::atan(kWheelbase / radius) * 180 / std::numbers::pi * kSteeringRatio + 2 * random_.bell()
-                  : 0.8 * random_.bell();
+    sample.velocity = {speed_ * std::cos(heading_radians), 0.05 * random_.bell(),
+                       speed_ * std::sin(heading_radians)};
+    sample.steering_degrees = cornering ? segment.direction * std::atan(kWheelbase / radius) * 180 /
+                                                  std::numbers::pi * kSteeringRatio +
+                                              2 * random_.bell()
+                                        : 0.8 * random_.bell();
 
-    sample.abs_activity = braking && sample.brake > 0.6
-                              ? 0.5 + sample.brake * random_.uniform(0.6, 1.0) * speed_ / (car_.top_speed_kph / 3.6)
-                              : 0.45 * random_.uniform();
+    sample.abs_activity =
+        braking && sample.brake > 0.6
+            ? 0.5 + sample.brake * random_.uniform(0.6, 1.0) * speed_ / (car_.top_speed_kph / 3.6)
+            : 0.45 * random_.uniform();
     sample.abs = sample.abs_activity > 0.5;
 
     const double vertical_kerb = schedule_ripples(cornering, standing);
@@ -233,7 +242,8 @@ class Drive {
     const double top = car_.top_speed_kph / 3.6;
     const double push = kLaunchAcceleration * (1 - 0.75 * speed_ / top);
     const double ahead = std::fmod(position_ + speed_ * dt, track_.length());
-    const double next = std::min({speed_ + push * dt, track_.speed_limit(ahead, car_.braking_ms2), top});
+    const double next =
+        std::min({speed_ + push * dt, track_.speed_limit(ahead, car_.braking_ms2), top});
     position_ += (speed_ + next) / 2 * dt;
     speed_ = next;
     if (position_ >= track_.length()) {
@@ -277,17 +287,24 @@ class Drive {
     const int side = track_.segment(segment_).direction < 0 ? 0 : 1;  // inside wheel of a corner
     if (corner_entry_ && random_.chance(0.7)) {
       const double apex = time_ + 0.5 * track_.segment(segment_).length_m / std::max(speed_, 1.0);
-      ripples_.push_back({kerb_side(side), apex, random_.uniform(0.25, 0.5), random_.uniform(0.006, 0.015), random_.uniform(13, 17)});
+      ripples_.push_back({kerb_side(side), apex, random_.uniform(0.25, 0.5),
+                          random_.uniform(0.006, 0.015), random_.uniform(13, 17)});
     }
     if (corner_exit_ && random_.chance(0.75)) {
-      ripples_.push_back({kerb_side(1 - side), time_, random_.uniform(0.3, 0.6), random_.uniform(0.008, 0.02), random_.uniform(13, 17)});
-      if (random_.chance(0.4)) slides_.push_back({time_, random_.uniform(0.4, 1.2), random_.uniform(2.5, 6.5)});
+      ripples_.push_back({kerb_side(1 - side), time_, random_.uniform(0.3, 0.6),
+                          random_.uniform(0.008, 0.02), random_.uniform(13, 17)});
+      if (random_.chance(0.4))
+        slides_.push_back({time_, random_.uniform(0.4, 1.2), random_.uniform(2.5, 6.5)});
     }
     corner_entry_ = corner_exit_ = false;
     if (!standing && !cornering && random_.chance(0.004)) {
       const double amplitude = random_.uniform(0.002, 0.005);
       ripples_.push_back({{true, true, false, false}, time_, 0.25, amplitude, 9});
-      ripples_.push_back({{false, false, true, true}, time_ + kWheelbase / std::max(speed_, 1.0), 0.25, amplitude, 9});
+      ripples_.push_back({{false, false, true, true},
+                          time_ + kWheelbase / std::max(speed_, 1.0),
+                          0.25,
+                          amplitude,
+                          9});
     }
     std::erase_if(ripples_, [&](const Ripple& r) { return time_ > r.start_s + r.duration_s; });
     std::erase_if(slides_, [&](const Slide& s) { return time_ > s.start_s + s.duration_s; });
@@ -297,12 +314,15 @@ class Drive {
   }
 
   static std::array<bool, 4> kerb_side(int side) {
-    return side == 0 ? std::array<bool, 4>{true, false, true, false} : std::array<bool, 4>{false, true, false, true};
+    return side == 0 ? std::array<bool, 4>{true, false, true, false}
+                     : std::array<bool, 4>{false, true, false, true};
   }
 
   void fill_wheels(DriveSample& sample, double lateral, double longitudinal, bool standing) {
     const double speed_share = speed_ / (car_.top_speed_kph / 3.6);
-    const double low_gear = sample.gear <= car_.first_gear + 1 ? 1.0 : sample.gear == car_.first_gear + 2 ? 0.4 : 0.1;
+    const double low_gear = sample.gear <= car_.first_gear + 1   ? 1.0
+                            : sample.gear == car_.first_gear + 2 ? 0.4
+                                                                 : 0.1;
     double slide = 0;
     for (const auto& s : slides_) slide = std::max(slide, s.at(time_));
     for (std::size_t k = 0; k < 4; ++k) {
@@ -311,9 +331,11 @@ class Drive {
       const bool outside = (lateral > 0) == left;
       WheelSample& wheel = sample.wheels[k];
       double slip = standing ? 0.0 : 0.03 + 0.05 * random_.uniform();
-      if (!front && sample.throttle > 0.8) slip += 2.2 * low_gear * (0.7 + 0.6 * random_.uniform()) * (1 - speed_share);
+      if (!front && sample.throttle > 0.8)
+        slip += 2.2 * low_gear * (0.7 + 0.6 * random_.uniform()) * (1 - speed_share);
       if (front && sample.brake > 0) slip += sample.brake * 1.6 * (0.5 + random_.uniform());
-      if (front && sample.abs_activity > 0.5) slip += 1.5 * std::abs(std::sin(2 * std::numbers::pi * 6 * time_));
+      if (front && sample.abs_activity > 0.5)
+        slip += 1.5 * std::abs(std::sin(2 * std::numbers::pi * 6 * time_));
       if (outside) slip += std::abs(lateral) * 0.35;
       if (!front) slip += slide;
       wheel.slip = standing ? 0.0 : slip;

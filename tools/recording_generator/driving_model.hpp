@@ -44,25 +44,25 @@ struct TrackSegment {
 };
 
 struct CarSetup {
-  int first_gear;             // lowest gear used once moving
+  int first_gear;                    // lowest gear used once moving
   std::vector<double> gear_top_kph;  // speed at the rev limit, per gear from first_gear on
   int idle_rpm;
   int limit_rpm;
-  double top_speed_kph;       // the car goes no faster
-  double braking_ms2;         // deceleration in a braking zone
+  double top_speed_kph;         // the car goes no faster
+  double braking_ms2;           // deceleration in a braking zone
   bool neutral_during_upshift;  // the gearbox reports neutral for one sample per upshift
 };
 
 struct DriveSetup {
   std::uint32_t seed;
   std::size_t samples;
-  double total_ms;            // sum of the samples' intervals
+  double total_ms;  // sum of the samples' intervals
   std::uint64_t start_epoch_ms;
   std::vector<TrackSegment> track;
   CarSetup car;
-  double start_position_m;    // where on the lap the drive starts
-  double start_speed_kph;     // 0: from a standstill in neutral
-  double standstill_ms;       // time in neutral before pulling away (from a standstill only)
+  double start_position_m;  // where on the lap the drive starts
+  double start_speed_kph;   // 0: from a standstill in neutral
+  double standstill_ms;     // time in neutral before pulling away (from a standstill only)
   std::uint32_t start_lap;
   // When not 0, exactly this many samples, those where the brakes work hardest, carry the ABS
   // flag; otherwise the flag follows hard braking.

@@ -20,8 +20,7 @@ bool write_recording(const std::filesystem::path& folder,
     std::perror(path.string().c_str());
     return false;
   }
-  telemetry::GzipWriter writer(std::move(file),
-                               {recording.file_name, kStoredTime, kUnixSystem});
+  telemetry::GzipWriter writer(std::move(file), {recording.file_name, kStoredTime, kUnixSystem});
   auto written = writer.write(recording_text(recording));
   if (written) written = writer.finish();
   if (!written) {

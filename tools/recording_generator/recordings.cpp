@@ -18,8 +18,16 @@ DriveSetup demonstration_drive() {
       .samples = 5208,
       .total_ms = 79100,
       .start_epoch_ms = 1714569600000,
-      .track = {{900, 0, 0}, {120, 90, 1}, {350, 0, 0}, {200, 140, -1}, {500, 0, 0},
-                {90, 65, 1}, {600, 0, 0}, {150, 110, -1}, {400, 0, 0}, {250, 160, 1}},
+      .track = {{900, 0, 0},
+                {120, 90, 1},
+                {350, 0, 0},
+                {200, 140, -1},
+                {500, 0, 0},
+                {90, 65, 1},
+                {600, 0, 0},
+                {150, 110, -1},
+                {400, 0, 0},
+                {250, 160, 1}},
       .car = {.first_gear = 1,
               .gear_top_kph = {62, 98, 134, 172, 236},
               .idle_rpm = 1730,
@@ -41,8 +49,16 @@ DriveSetup game_drive() {
       .samples = 3348,
       .total_ms = 51300,
       .start_epoch_ms = 1714570500000,
-      .track = {{1100, 0, 0}, {110, 75, -1}, {420, 0, 0}, {260, 150, 1}, {380, 0, 0},
-                {180, 120, -1}, {650, 0, 0}, {140, 95, 1}, {300, 0, 0}, {300, 175, -1}},
+      .track = {{1100, 0, 0},
+                {110, 75, -1},
+                {420, 0, 0},
+                {260, 150, 1},
+                {380, 0, 0},
+                {180, 120, -1},
+                {650, 0, 0},
+                {140, 95, 1},
+                {300, 0, 0},
+                {300, 175, -1}},
       .car = {.first_gear = 3,
               .gear_top_kph = {150, 192, 252},
               .idle_rpm = 1703,
@@ -148,19 +164,18 @@ std::vector<Recording> builtin_recordings() {
     copy_wheels(s, state);
   }));
   recordings.push_back(std::move(game_recording));
-  recordings.push_back(project("Engine.jsonl.gz", demo, [](const DriveSample& s, CarState& state) {
-    state.rpm = s.rpm;
-  }));
-  recordings.push_back(project("Gearshift.jsonl.gz", demo, [](const DriveSample& s, CarState& state) {
-    state.gear = s.gear;
-  }));
-  recordings.push_back(project("Road Feel.jsonl.gz", demo, [](const DriveSample& s, CarState& state) {
-    copy_wheels(s, state);
-  }));
-  recordings.push_back(project("WheelSlip.jsonl.gz", demo, [](const DriveSample& s, CarState& state) {
-    state.speed_kph = static_cast<float>(s.speed_kph);
-    copy_wheels(s, state);
-  }));
+  recordings.push_back(project("Engine.jsonl.gz", demo,
+                               [](const DriveSample& s, CarState& state) { state.rpm = s.rpm; }));
+  recordings.push_back(project("Gearshift.jsonl.gz", demo,
+                               [](const DriveSample& s, CarState& state) { state.gear = s.gear; }));
+  recordings.push_back(
+      project("Road Feel.jsonl.gz", demo,
+              [](const DriveSample& s, CarState& state) { copy_wheels(s, state); }));
+  recordings.push_back(
+      project("WheelSlip.jsonl.gz", demo, [](const DriveSample& s, CarState& state) {
+        state.speed_kph = static_cast<float>(s.speed_kph);
+        copy_wheels(s, state);
+      }));
   return recordings;
 }
 
@@ -168,7 +183,8 @@ std::string recording_text(const Recording& recording) {
   const bool spaced_style = recording.style == LineStyle::Spaced;
   const std::string line_end = spaced_style ? "\r\n" : "\n";
   const telemetry::SessionInfo session{telemetry::Game::AssettoCorsaCompetizione, 0};
-  std::string text = (spaced_style ? spaced(telemetry::to_json(session)) : telemetry::to_json(session)) + line_end;
+  std::string text =
+      (spaced_style ? spaced(telemetry::to_json(session)) : telemetry::to_json(session)) + line_end;
   std::string line;
   for (const auto& state : recording.states) {
     line.clear();

@@ -1,9 +1,9 @@
 #include "concurrency/broadcast.hpp"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 using Bus = concurrency::Broadcast<int>;

@@ -1,9 +1,9 @@
 #include "concurrency/channel.hpp"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "concurrency/slot.hpp"
 #include "concurrency/watch.hpp"

@@ -1,11 +1,11 @@
 #include "concurrency/thread.hpp"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "logging/testing/log_capture.hpp"
 

@@ -1,9 +1,9 @@
 #include "gaugelet/ac_udp_client.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "gaugelet/udp_pause.hpp"
 #include "logging/log.hpp"
@@ -63,7 +63,7 @@ void AssettoCorsaUdpClient::send_request(Operation operation) {
   const auto request = encode_request(operation);
   if (auto sent = socket_.send(request); !sent) {
     log()->debug("Failed to send request {}: {}", static_cast<int>(operation),
-                  sent.error().message);
+                 sent.error().message);
   }
 }
 

@@ -110,12 +110,24 @@ std::string quote_text(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
@@ -163,10 +175,14 @@ std::string decode_text(std::span<const std::byte, 100> field) {
 
 std::optional<AcUdpMessage> decode_datagram(std::span<const std::byte> datagram) {
   switch (datagram.size()) {
-    case handshake_response_size: return decode_handshake(datagram);
-    case car_info_size: return decode_car_info(datagram);
-    case lap_size: return decode_lap(datagram);
-    default: return std::nullopt;
+    case handshake_response_size:
+      return decode_handshake(datagram);
+    case car_info_size:
+      return decode_car_info(datagram);
+    case lap_size:
+      return decode_lap(datagram);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -174,8 +190,8 @@ std::string debug_text(const HandshakeResponse& r) {
   return fmt::format(
       "HandshakeResponse {{ car_name: {}, driver_name: {}, identifier: {}, version: {}, "
       "track_name: {}, track_config: {} }}",
-      quote_text(r.car_name), quote_text(r.driver_name), r.identifier, r.version, quote_text(r.track_name),
-      quote_text(r.track_config));
+      quote_text(r.car_name), quote_text(r.driver_name), r.identifier, r.version,
+      quote_text(r.track_name), quote_text(r.track_config));
 }
 
 std::string debug_text(const RtLap& lap) {

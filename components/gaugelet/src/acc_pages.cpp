@@ -5,7 +5,8 @@
 
 namespace gaugelet::acc {
 
-static_assert(std::endian::native == std::endian::little, "the pages are read in place as little-endian");
+static_assert(std::endian::native == std::endian::little,
+              "the pages are read in place as little-endian");
 
 namespace {
 
@@ -58,7 +59,8 @@ std::expected<PhysicsSnapshot, std::string> convert_physics_page(std::span<const
   return snapshot;
 }
 
-std::expected<GraphicsSnapshot, std::string> convert_graphics_page(std::span<const std::byte> page) {
+std::expected<GraphicsSnapshot, std::string> convert_graphics_page(
+    std::span<const std::byte> page) {
   if (auto size = check_size(page, graphics_page_size, "graphics"); !size) {
     return std::unexpected(size.error());
   }

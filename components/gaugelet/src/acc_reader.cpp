@@ -88,7 +88,8 @@ std::expected<SimSnapshot, Refused> first_snapshot(const platform::SharedMemory&
                                                    const StaticSnapshot& static_page,
                                                    const WaitBound& bound) {
   SimSnapshot snapshot{std::make_shared<const StaticSnapshot>(static_page), nullptr, nullptr};
-  while (!(snapshot.physics = take_physics(physics)) || !(snapshot.graphics = take_graphics(graphics))) {
+  while (!(snapshot.physics = take_physics(physics)) ||
+         !(snapshot.graphics = take_graphics(graphics))) {
     if (!bound.sleep(sample_poll)) {
       return std::unexpected(Refused{"the pages changed during every copy", true});
     }
@@ -172,7 +173,8 @@ struct ReaderAccess {
         if (auto physics = take_physics(reader.physics_)) {
           reader.held_.physics = std::move(physics);
           if (graphics_changed) {
-            if (auto graphics = take_graphics(reader.graphics_)) reader.held_.graphics = std::move(graphics);
+            if (auto graphics = take_graphics(reader.graphics_))
+              reader.held_.graphics = std::move(graphics);
           }
           return reader.held_;
         }
@@ -195,13 +197,15 @@ std::expected<platform::SharedMemory, std::string> open_shared_memory(
   }
 }
 
-std::expected<SharedMemoryReader, std::string> connect_acc(
-    const PageNames& names, std::chrono::milliseconds retry_delay, const WaitBound& bound) {
+std::expected<SharedMemoryReader, std::string> connect_acc(const PageNames& names,
+                                                           std::chrono::milliseconds retry_delay,
+                                                           const WaitBound& bound) {
   return connect(attempt_acc, names, retry_delay, bound);
 }
 
-std::expected<SharedMemoryReader, std::string> connect_ac_evo(
-    const PageNames& names, std::chrono::milliseconds retry_delay, const WaitBound& bound) {
+std::expected<SharedMemoryReader, std::string> connect_ac_evo(const PageNames& names,
+                                                              std::chrono::milliseconds retry_delay,
+                                                              const WaitBound& bound) {
   return connect(attempt_ac_evo, names, retry_delay, bound);
 }
 

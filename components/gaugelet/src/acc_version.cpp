@@ -31,7 +31,8 @@ std::expected<SharedMemoryVersion, std::string> check_shared_memory_version(std:
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = text.find('.', start);
-    const std::string_view piece = text.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    const std::string_view piece =
+        text.substr(start, dot == std::string_view::npos ? dot : dot - start);
     auto number = parse_piece(piece);
     if (!number) {
       return std::unexpected("Invalid shared memory version string: " + std::string(text) + " (" +
@@ -42,7 +43,8 @@ std::expected<SharedMemoryVersion, std::string> check_shared_memory_version(std:
     start = dot + 1;
   }
   if (numbers.size() < 2) {
-    return std::unexpected("Shared memory version is missing minor version in: " + std::string(text));
+    return std::unexpected("Shared memory version is missing minor version in: " +
+                           std::string(text));
   }
   const SharedMemoryVersion version{numbers[0], numbers[1]};
   if (version.major != 1 || version.minor < lowest_minor) {

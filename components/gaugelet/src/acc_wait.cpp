@@ -1,7 +1,7 @@
+#include "gaugelet/acc_wait.hpp"
+
 #include <condition_variable>
 #include <mutex>
-
-#include "gaugelet/acc_wait.hpp"
 
 namespace gaugelet::acc {
 

@@ -1,5 +1,5 @@
-#include <array>
 #include <algorithm>
+#include <array>
 
 #include "gaugelet/iracing_cp1252.hpp"
 

@@ -31,8 +31,8 @@ std::expected<std::unique_ptr<F124Client>, std::string> attempt(const ConnectOpt
   auto socket = UdpSocket::bind({settings->ip, settings->port});
   if (!socket) return std::unexpected(socket.error().message);
   auto client = std::make_unique<F124Client>(std::move(*socket), options.timings);
-  const auto wait = std::min<Clock::duration>(options.timings.receive_timeout,
-                                              std::max<Clock::duration>(deadline - Clock::now(), {}));
+  const auto wait = std::min<Clock::duration>(
+      options.timings.receive_timeout, std::max<Clock::duration>(deadline - Clock::now(), {}));
   if (auto first = client->receive_state(wait); !first) {
     return std::unexpected(first.error().message);
   }
@@ -50,7 +50,8 @@ std::expected<F124State, UdpError> F124Client::receive_state() {
 
 std::expected<F124State, UdpError> F124Client::receive_state(Clock::duration max_wait) {
   buffer_.fill(std::byte{0});
-  auto received = socket_.receive(buffer_, std::min<Clock::duration>(max_wait, timings_.receive_timeout));
+  auto received =
+      socket_.receive(buffer_, std::min<Clock::duration>(max_wait, timings_.receive_timeout));
   if (!received) {
     if (received.error().kind != UdpErrorKind::TimedOut) {
       log()->error("Socket error: {}", received.error().message);

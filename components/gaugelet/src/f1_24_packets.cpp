@@ -81,8 +81,7 @@ PacketOutcome apply_f1_24_datagram(F124State& state, std::span<const std::byte> 
     const std::size_t player = read_le<std::uint8_t>(datagram, player_car_index_offset);
     const std::size_t start = header_size + car_telemetry_record_size * player;
     if (start + car_telemetry_record_size > datagram.size()) return PacketOutcome::PlayerOutOfRange;
-    state.car_telemetry =
-        decode_car_telemetry(datagram.subspan(start, car_telemetry_record_size));
+    state.car_telemetry = decode_car_telemetry(datagram.subspan(start, car_telemetry_record_size));
     return PacketOutcome::CarTelemetry;
   }
   return PacketOutcome::OtherPacket;

@@ -1,13 +1,13 @@
 #include "gaugelet/f1_24_settings.hpp"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <sstream>
-
-#include <fmt/format.h>
 #include <pugixml.hpp>
+#include <sstream>
 
 #include "logging/log.hpp"
 #include "platform/documents.hpp"
@@ -36,8 +36,12 @@ SettingsError io_error(std::string text) {
 }
 SettingsError error_of_kind(SettingsError::Kind kind) { return SettingsError{kind, {}, {}}; }
 
-SettingsValidationError missing(std::string field) { return {Kind::MissingField, std::move(field)}; }
-SettingsValidationError invalid(std::string field) { return {Kind::InvalidFormat, std::move(field)}; }
+SettingsValidationError missing(std::string field) {
+  return {Kind::MissingField, std::move(field)};
+}
+SettingsValidationError invalid(std::string field) {
+  return {Kind::InvalidFormat, std::move(field)};
+}
 
 // Whether the path's native form is valid UTF-8 (POSIX) or valid UTF-16 (Windows).
 bool is_unicode(const std::filesystem::path& path) {
@@ -46,8 +50,11 @@ bool is_unicode(const std::filesystem::path& path) {
   if constexpr (sizeof(std::filesystem::path::value_type) == 1) {
     while (i < text.size()) {
       const auto lead = static_cast<unsigned char>(text[i]);
-      const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                 : (lead >> 3) == 0x1E ? 4 : 0;
+      const std::size_t length = lead < 0x80           ? 1
+                                 : (lead >> 5) == 0x6  ? 2
+                                 : (lead >> 4) == 0xE  ? 3
+                                 : (lead >> 3) == 0x1E ? 4
+                                                       : 0;
       if (length == 0 || i + length > text.size()) return false;
       for (std::size_t k = 1; k < length; ++k) {
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -176,10 +183,14 @@ std::string debug_text(const SettingsValidationError& error) {
 
 std::string display_text(const SettingsError& error) {
   switch (error.kind) {
-    case SettingsError::Kind::MissingDocumentsFolder: return "Missing documents Folder";
-    case SettingsError::Kind::InvalidPath: return "Invalid Path";
-    case SettingsError::Kind::IoError: return "IoError " + error.io_text;
-    case SettingsError::Kind::ValidationError: return "ValidationError " + debug_text(error.validation);
+    case SettingsError::Kind::MissingDocumentsFolder:
+      return "Missing documents Folder";
+    case SettingsError::Kind::InvalidPath:
+      return "Invalid Path";
+    case SettingsError::Kind::IoError:
+      return "IoError " + error.io_text;
+    case SettingsError::Kind::ValidationError:
+      return "ValidationError " + debug_text(error.validation);
   }
   return {};
 }

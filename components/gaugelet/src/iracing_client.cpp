@@ -1,11 +1,12 @@
+#include "gaugelet/iracing_client.hpp"
+
+#include <yaml-cpp/yaml.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <sstream>
 
-#include <yaml-cpp/yaml.h>
-
-#include "gaugelet/iracing_client.hpp"
 #include "gaugelet/iracing_cp1252.hpp"
 #include "logging/log.hpp"
 
@@ -128,7 +129,8 @@ std::expected<IRacingFrame, IRacingReadError> read_iracing_frame(
   for (;;) {
     auto pass = client.read_pass();
     if (auto* frame = std::get_if<IRacingFrame>(&pass)) return std::move(*frame);
-    if (auto* error = std::get_if<IRacingReadError>(&pass)) return std::unexpected(std::move(*error));
+    if (auto* error = std::get_if<IRacingReadError>(&pass))
+      return std::unexpected(std::move(*error));
 
     const auto now = std::chrono::steady_clock::now();
     if (stop.stop_requested() || now >= deadline) {

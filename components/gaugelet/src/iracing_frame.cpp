@@ -1,10 +1,10 @@
+#include "gaugelet/iracing_frame.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <span>
-
-#include "gaugelet/iracing_frame.hpp"
 
 namespace gaugelet {
 namespace {
@@ -21,11 +21,11 @@ std::optional<std::span<const std::byte>> first_element(const IRacingFrame& fram
   if (std::ranges::find(accepted, var.var_type) == accepted.end()) return std::nullopt;
   if (var.count <= 0 || var.offset < 0) return std::nullopt;
   const std::uint64_t element = var_type_size(var.var_type);
-  const std::uint64_t end = static_cast<std::uint64_t>(var.offset) +
-                            static_cast<std::uint64_t>(var.count) * element;
+  const std::uint64_t end =
+      static_cast<std::uint64_t>(var.offset) + static_cast<std::uint64_t>(var.count) * element;
   if (end > frame.data.size()) return std::nullopt;
-  return std::span<const std::byte>(frame.data).subspan(static_cast<std::size_t>(var.offset),
-                                                        static_cast<std::size_t>(element));
+  return std::span<const std::byte>(frame.data)
+      .subspan(static_cast<std::size_t>(var.offset), static_cast<std::size_t>(element));
 }
 
 template <typename T>

@@ -1,10 +1,12 @@
+#include "gaugelet/iracing_page.hpp"
+
+#include <fmt/format.h>
+
 #include <bit>
 #include <cstring>
 #include <optional>
-#include <fmt/format.h>
 
 #include "gaugelet/iracing_cp1252.hpp"
-#include "gaugelet/iracing_page.hpp"
 
 namespace gaugelet {
 namespace {
@@ -50,8 +52,9 @@ std::size_t var_type_size(VarType type) {
 
 std::expected<IRacingHeader, std::string> read_iracing_header(std::span<const std::byte> page) {
   if (page.size() < kIRacingHeaderSize) {
-    return std::unexpected(fmt::format("iRacing page of {} bytes is smaller than its {}-byte header",
-                                       page.size(), kIRacingHeaderSize));
+    return std::unexpected(
+        fmt::format("iRacing page of {} bytes is smaller than its {}-byte header", page.size(),
+                    kIRacingHeaderSize));
   }
   IRacingHeader header;
   header.ver = read_i32(page, 0);
@@ -75,8 +78,8 @@ std::expected<IRacingLayout, std::string> check_iracing_layout(const IRacingHead
                                                                std::size_t page_size) {
   IRacingLayout layout;
 
-  const auto table = checked_range(header.var_header_offset,
-                                   std::int64_t{header.num_vars} * kIRacingVarHeaderSize, page_size);
+  const auto table = checked_range(
+      header.var_header_offset, std::int64_t{header.num_vars} * kIRacingVarHeaderSize, page_size);
   if (header.num_vars < 0 || !table) {
     return std::unexpected(fmt::format(
         "iRacing variable table ({} headers at offset {}) lies outside the page of {} bytes",
@@ -84,7 +87,8 @@ std::expected<IRacingLayout, std::string> check_iracing_layout(const IRacingHead
   }
   layout.var_table_ = *table;
 
-  const auto session = checked_range(header.session_info_offset, header.session_info_len, page_size);
+  const auto session =
+      checked_range(header.session_info_offset, header.session_info_len, page_size);
   if (!session) {
     return std::unexpected(fmt::format(
         "iRacing session info ({} bytes at offset {}) lies outside the page of {} bytes",

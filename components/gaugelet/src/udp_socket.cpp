@@ -3,7 +3,6 @@
 #include <asio/buffer.hpp>
 #include <asio/error.hpp>
 #include <asio/post.hpp>
-
 #include <optional>
 #include <utility>
 
@@ -103,10 +102,9 @@ std::expected<Datagram, UdpError> UdpSocket::receive(std::span<std::byte> buffer
   std::optional<std::pair<asio::error_code, std::size_t>> outcome;
   Datagram datagram;
   io_->restart();
-  socket_->async_receive_from(asio::buffer(buffer.data(), buffer.size()), datagram.sender,
-                              [&outcome](const asio::error_code& code, std::size_t size) {
-                                outcome.emplace(code, size);
-                              });
+  socket_->async_receive_from(
+      asio::buffer(buffer.data(), buffer.size()), datagram.sender,
+      [&outcome](const asio::error_code& code, std::size_t size) { outcome.emplace(code, size); });
   {
     asio::ip::udp::socket* socket = socket_.get();
     std::stop_callback on_stop(stop, [this, socket] {

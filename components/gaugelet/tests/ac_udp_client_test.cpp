@@ -37,7 +37,8 @@ class TestGame {
 
   void send(std::size_t size, std::size_t marker_offset = 0, float marker = 0) {
     std::vector<std::byte> datagram(size);
-    if (marker_offset + sizeof(float) <= size) std::memcpy(datagram.data() + marker_offset, &marker, sizeof(float));
+    if (marker_offset + sizeof(float) <= size)
+      std::memcpy(datagram.data() + marker_offset, &marker, sizeof(float));
     ASSERT_TRUE(socket_.send_to(datagram, client_).has_value());
   }
   void send_car(float speed) { send(car_info_size, 8, speed); }

@@ -36,11 +36,14 @@ TEST(AcUdpText, DecodesUnitsUpToTheFirstPercent) {
       {u"ks_ferrari%%%%%%", "ks_ferrari"},
       {u"%anything", ""},
       {u"na\u00efve%", "na\xc3\xafve"},
-      {u"\U0001F3CE%", "\xf0\x9f\x8f\x8e"},       // a surrogate pair
-      {u"a\xd800" u"b%", "a\xef\xbf\xbd" "b"},    // lone high surrogate
-      {u"\xdc00%", "\xef\xbf\xbd"},               // lone low surrogate
-      {u"x\xd83c%\xdfce", "x\xef\xbf\xbd"},       // a pair split by the cut
-      {fifty_a + u"%", std::string(50, 'a')},     // 50 units at most
+      {u"\U0001F3CE%", "\xf0\x9f\x8f\x8e"},  // a surrogate pair
+      {u"a\xd800"
+       u"b%",
+       "a\xef\xbf\xbd"
+       "b"},                                   // lone high surrogate
+      {u"\xdc00%", "\xef\xbf\xbd"},            // lone low surrogate
+      {u"x\xd83c%\xdfce", "x\xef\xbf\xbd"},    // a pair split by the cut
+      {fifty_a + u"%", std::string(50, 'a')},  // 50 units at most
   };
   for (const auto& c : cases) EXPECT_EQ(decoded(c.units), c.expected);
 }
@@ -56,7 +59,8 @@ TEST(AcUdpText, WithoutPercentKeepsAllFiftyUnitsIncludingNul) {
 TEST(AcUdpRequest, IsTwelveLittleEndianBytes) {
   const auto bytes = encode_request(Operation::Dismiss);
   const std::vector<int> expected = {0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0};
-  for (std::size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(std::to_integer<int>(bytes[i]), expected[i]) << i;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    EXPECT_EQ(std::to_integer<int>(bytes[i]), expected[i]) << i;
   EXPECT_EQ(std::to_integer<int>(encode_request(Operation::Subscribe)[8]), 1);
   EXPECT_EQ(std::to_integer<int>(encode_request(Operation::Handshake)[8]), 0);
 }
@@ -108,8 +112,8 @@ TEST(AcUdpDatagram, CarInfoFieldsAtTheirOffsets) {
   put<float>(d, 72, -45.0f);
   put<std::int32_t>(d, 76, 4);
   for (std::size_t k = 0; k < 4; ++k) {
-    put<float>(d, 100 + 4 * k, 1.0f + k);  // slip_angle
-    put<float>(d, 164 + 4 * k, 10.0f + k); // nd_slip
+    put<float>(d, 100 + 4 * k, 1.0f + k);        // slip_angle
+    put<float>(d, 164 + 4 * k, 10.0f + k);       // nd_slip
     put<float>(d, 292 + 4 * k, 0.1f * (k + 1));  // suspension_height
   }
   put<float>(d, 324, 99.0f);  // car_coordinates[2], the last field

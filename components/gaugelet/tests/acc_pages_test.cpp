@@ -1,10 +1,10 @@
 #include "gaugelet/acc_pages.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "gaugelet/acc_copy.hpp"
 
@@ -31,9 +31,22 @@ class Page {
 
 TEST(AccPages, PhysicsFieldsComeFromTheirOffsetsAndWheelsAreRegrouped) {
   Page page(physics_page_size);
-  page.at<std::int32_t>(0, 77).at(4, 0.75f).at(8, 0.25f).at<std::int32_t>(16, 3).at<std::int32_t>(20, 6500)
-      .at(24, -0.5f).at(28, 187.5f).at(32, 1.f).at(36, 2.f).at(40, 3.f)
-      .at(44, 0.4f).at(48, -1.2f).at(52, 0.98f).at(208, -170.f).at(252, 0.01f).at(364, 0.3f);
+  page.at<std::int32_t>(0, 77)
+      .at(4, 0.75f)
+      .at(8, 0.25f)
+      .at<std::int32_t>(16, 3)
+      .at<std::int32_t>(20, 6500)
+      .at(24, -0.5f)
+      .at(28, 187.5f)
+      .at(32, 1.f)
+      .at(36, 2.f)
+      .at(40, 3.f)
+      .at(44, 0.4f)
+      .at(48, -1.2f)
+      .at(52, 0.98f)
+      .at(208, -170.f)
+      .at(252, 0.01f)
+      .at(364, 0.3f);
   for (int k = 0; k < 4; ++k) {
     page.at(56 + 4 * k, 10.f + k).at(184 + 4 * k, 20.f + k).at(656 + 4 * k, 30.f + k);
   }
@@ -61,7 +74,8 @@ TEST(AccPages, PhysicsFieldsComeFromTheirOffsetsAndWheelsAreRegrouped) {
 
 TEST(AccPages, GraphicsAndStaticFieldsComeFromTheirOffsets) {
   Page graphics(graphics_page_size);
-  graphics.at<std::int32_t>(0, 9).at<std::int32_t>(4, 2).at<std::int32_t>(132, 14).at<std::int32_t>(1216, 58);
+  graphics.at<std::int32_t>(0, 9).at<std::int32_t>(4, 2).at<std::int32_t>(132, 14).at<std::int32_t>(
+      1216, 58);
   auto g = convert_graphics_page(graphics.bytes());
   ASSERT_TRUE(g.has_value()) << g.error();
   EXPECT_EQ(g->packet_id, 9);
@@ -151,8 +165,8 @@ TEST(AccPages, SharedMemoryVersionRangeAndParsing) {
 // given up rather than handed out.
 TEST(AccPages, CopiesOverlappedByAWriteAreRetakenOnceThenGivenUp) {
   struct Case {
-    std::vector<std::int32_t> copied_ids;   // packet_id found in each copy
-    std::vector<std::int32_t> page_ids;     // packet_id on the page right after each copy
+    std::vector<std::int32_t> copied_ids;  // packet_id found in each copy
+    std::vector<std::int32_t> page_ids;    // packet_id on the page right after each copy
     bool kept;
     int copies;
   };

@@ -36,8 +36,8 @@ std::vector<std::byte> car_telemetry_packet(std::uint16_t speed) {
 class F124ClientTest : public testing::Test {
  protected:
   void SetUp() override {
-    documents_ = std::filesystem::temp_directory_path() /
-                 ("f1-client-test-" + std::to_string(::getpid()));
+    documents_ =
+        std::filesystem::temp_directory_path() / ("f1-client-test-" + std::to_string(::getpid()));
     if (const char* old = std::getenv("XDG_DOCUMENTS_DIR")) saved_ = old;
     setenv("XDG_DOCUMENTS_DIR", documents_.c_str(), 1);
     port_ = free_port();

@@ -63,7 +63,7 @@ TEST(F124Packets, CarTelemetryOfThePlayersCar) {
 TEST(F124Packets, MotionExBlock) {
   auto bytes = packet(13, 29 + 208);
   for (std::size_t k = 0; k < 4; ++k) {
-    put<float>(bytes, 29 + 0 + 4 * k, -20.0f - k);   // suspension_position
+    put<float>(bytes, 29 + 0 + 4 * k, -20.0f - k);  // suspension_position
     put<float>(bytes, 29 + 64 + 4 * k, 0.1f * k);   // wheel_slip_ratio
     put<float>(bytes, 29 + 80 + 4 * k, -0.2f * k);  // wheel_slip_angle
   }

@@ -14,7 +14,8 @@ using Kind = SettingsValidationError::Kind;
 
 std::string udp_line(const std::string& attributes) {
   return "<?xml version=\"1.0\"?>\n<hardware_settings_config>\n  <motion>\n"
-         "    <udp " + attributes + " />\n  </motion>\n</hardware_settings_config>\n";
+         "    <udp " +
+         attributes + " />\n  </motion>\n</hardware_settings_config>\n";
 }
 
 TEST(F124Settings, ReadsTheUdpElement) {
@@ -33,7 +34,8 @@ TEST(F124Settings, ReadsTheUdpElement) {
 }
 
 TEST(F124Settings, OptionalTextsAndDisabledStillRead) {
-  const auto settings = parse_f1_24_settings(udp_line(R"(enabled="false" port="+20778" sendRate="+0")"));
+  const auto settings =
+      parse_f1_24_settings(udp_line(R"(enabled="false" port="+20778" sendRate="+0")"));
   ASSERT_TRUE(settings.has_value());
   EXPECT_FALSE(settings->enabled);
   EXPECT_EQ(settings->port, 20778);
@@ -74,14 +76,16 @@ TEST(F124Settings, AttributeErrors) {
     ASSERT_FALSE(settings.has_value()) << c.attributes;
     EXPECT_EQ(settings.error(), c.expected) << c.attributes;
   }
-  EXPECT_TRUE(parse_f1_24_settings(udp_line(R"(enabled="true" port="65535" sendRate="4294967295")")));
+  EXPECT_TRUE(
+      parse_f1_24_settings(udp_line(R"(enabled="true" port="65535" sendRate="4294967295")")));
 }
 
 TEST(F124Settings, DocumentErrors) {
   const auto malformed = parse_f1_24_settings("<config><udp enabled=\"true\"></config>");
   ASSERT_FALSE(malformed.has_value());
   EXPECT_EQ(malformed.error().kind, Kind::ParseError);
-  EXPECT_TRUE(debug_text(malformed.error()).starts_with("ParseError(\"")) << debug_text(malformed.error());
+  EXPECT_TRUE(debug_text(malformed.error()).starts_with("ParseError(\""))
+      << debug_text(malformed.error());
 
   EXPECT_EQ(parse_f1_24_settings("").error().kind, Kind::ParseError);
 
@@ -104,8 +108,8 @@ TEST(F124Settings, ErrorTexts) {
 class F124SettingsFile : public testing::Test {
  protected:
   void SetUp() override {
-    documents_ = std::filesystem::temp_directory_path() /
-                 ("f1-settings-test-" + std::to_string(::getpid()));
+    documents_ =
+        std::filesystem::temp_directory_path() / ("f1-settings-test-" + std::to_string(::getpid()));
     const char* old = std::getenv("XDG_DOCUMENTS_DIR");
     if (old) saved_ = old;
     setenv("XDG_DOCUMENTS_DIR", documents_.c_str(), 1);

@@ -1,9 +1,9 @@
+#include "gaugelet/iracing_cp1252.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "gaugelet/iracing_cp1252.hpp"
 
 namespace gaugelet {
 namespace {

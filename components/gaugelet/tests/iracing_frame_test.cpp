@@ -1,11 +1,11 @@
+#include "gaugelet/iracing_frame.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "gaugelet/iracing_frame.hpp"
 
 namespace gaugelet {
 namespace {
@@ -73,16 +73,16 @@ TEST_F(IRacingFrameReads, ArraysReadTheirFirstElement) {
 }
 
 TEST_F(IRacingFrameReads, VariablesThatDoNotFitTheDataAreAbsent) {
-  for (const char* name : {"Missing", "EmptyArray", "PastTheEnd", "ArrayPastTheEnd",
-                           "NegativeOffset"}) {
+  for (const char* name :
+       {"Missing", "EmptyArray", "PastTheEnd", "ArrayPastTheEnd", "NegativeOffset"}) {
     EXPECT_EQ(read_var_f32(frame, name), std::nullopt) << name;
   }
   EXPECT_EQ(read_var_f64(frame, "HugeCount"), std::nullopt);
 }
 
 TEST(IRacingFrameWithoutTable, ReadsNothing) {
-  const IRacingFrame frame{.data = std::vector<std::byte>(8), .header = {}, .vars = nullptr,
-                           .session_info = nullptr};
+  const IRacingFrame frame{
+      .data = std::vector<std::byte>(8), .header = {}, .vars = nullptr, .session_info = nullptr};
   EXPECT_EQ(read_var_f32(frame, "Speed"), std::nullopt);
 }
 

@@ -1,14 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <yaml-cpp/yaml.h>
 
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <spdlog/sinks/ostream_sink.h>
-#include <yaml-cpp/yaml.h>
 
 #include "gaugelet/iracing_client.hpp"
 #include "logging/log.hpp"
@@ -177,11 +176,8 @@ TEST_F(IRacingReader, PicksTheNewestBufferInUse) {
     float expected_speed;  // each buffer holds its slot number as speed
   };
   const std::vector<Case> cases = {
-      {1, {5, 9, 9, 9}, 0.0f},
-      {0, {5, 9, 9, 9}, 0.0f},
-      {3, {10, 12, 12, 99}, 1.0f},
-      {4, {5, 9, 7, 3}, 1.0f},
-      {4, {5, 6, 7, 8}, 3.0f},
+      {1, {5, 9, 9, 9}, 0.0f}, {0, {5, 9, 9, 9}, 0.0f}, {3, {10, 12, 12, 99}, 1.0f},
+      {4, {5, 9, 7, 3}, 1.0f}, {4, {5, 6, 7, 8}, 3.0f},
   };
   for (const auto& c : cases) {
     TestPage p{kSpeedOnly, c.num_buf};

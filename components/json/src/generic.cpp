@@ -80,7 +80,8 @@ std::expected<Value, ReadError> from_generic_at(const nlohmann::ordered_json& ge
 
 }  // namespace
 
-std::expected<nlohmann::ordered_json, ReadError> to_generic(const Document& doc, const Value& value) {
+std::expected<nlohmann::ordered_json, ReadError> to_generic(const Document& doc,
+                                                            const Value& value) {
   switch (value.kind) {
     case Value::Kind::Null:
       return nlohmann::ordered_json(nullptr);
@@ -116,7 +117,8 @@ std::expected<Value, ReadError> from_generic(const nlohmann::ordered_json& gener
   return from_generic_at(generic, 0);
 }
 
-std::expected<void, WriteError> write_generic(Writer& writer, const nlohmann::ordered_json& generic) {
+std::expected<void, WriteError> write_generic(Writer& writer,
+                                              const nlohmann::ordered_json& generic) {
   using Type = nlohmann::ordered_json::value_t;
   switch (generic.type()) {
     case Type::null:

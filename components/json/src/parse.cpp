@@ -1,9 +1,8 @@
 #include "json/parse.hpp"
 
 #include <iterator>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace json {
 namespace {
@@ -19,7 +18,8 @@ class TrackingIterator {
   using reference = const char&;
 
   TrackingIterator() = default;
-  TrackingIterator(const char* position, const char** cursor) : position_(position), cursor_(cursor) {}
+  TrackingIterator(const char* position, const char** cursor)
+      : position_(position), cursor_(cursor) {}
 
   reference operator*() const { return *position_; }
   TrackingIterator& operator++() {
@@ -189,9 +189,9 @@ std::expected<Value, ReadError> parse(std::string_view text) {
   }
   const char* cursor = text.data();
   TreeBuilder builder(text, &cursor);
-  const bool ok = nlohmann::json::sax_parse(TrackingIterator(text.data(), &cursor),
-                                            TrackingIterator(text.data() + text.size(), &cursor),
-                                            &builder);
+  const bool ok =
+      nlohmann::json::sax_parse(TrackingIterator(text.data(), &cursor),
+                                TrackingIterator(text.data() + text.size(), &cursor), &builder);
   if (auto error = builder.take_error()) return std::unexpected(std::move(*error));
   if (!ok) return std::unexpected(error_at(text, cursor - text.data(), "invalid JSON text"));
   return builder.take_root();

@@ -178,7 +178,8 @@ ReadResult read_value(const Document& doc, const Value& value, bool& out) {
 }
 
 ReadResult read_value(const Document& doc, const Value& value, std::string& out) {
-  if (value.kind != Value::Kind::String) return std::unexpected(doc.invalid_type(value, "a string"));
+  if (value.kind != Value::Kind::String)
+    return std::unexpected(doc.invalid_type(value, "a string"));
   out = value.text;
   return {};
 }
@@ -203,10 +204,10 @@ ReadResult read_record(const Document& doc, const Value& value, std::string_view
       if (auto read = fields[i].read(doc, value.elements[i], fields[i].target); !read) return read;
     }
     if (count < fields.size()) {
-      return std::unexpected(doc.error(
-          value, "invalid length " + std::to_string(count) + ", expected " +
-                     std::string(description) + " with " + std::to_string(fields.size()) +
-                     " elements"));
+      return std::unexpected(doc.error(value, "invalid length " + std::to_string(count) +
+                                                  ", expected " + std::string(description) +
+                                                  " with " + std::to_string(fields.size()) +
+                                                  " elements"));
     }
     if (count > fields.size()) {
       if (!doc.is_text()) {
@@ -217,7 +218,8 @@ ReadResult read_record(const Document& doc, const Value& value, std::string_view
     }
     return {};
   }
-  if (value.kind != Value::Kind::Object) return std::unexpected(doc.invalid_type(value, description));
+  if (value.kind != Value::Kind::Object)
+    return std::unexpected(doc.invalid_type(value, description));
 
   std::uint64_t seen = 0;  // bit i: field i was given
   for (const Member& member : value.members) {
@@ -226,8 +228,7 @@ ReadResult read_record(const Document& doc, const Value& value, std::string_view
     if (index == fields.size()) continue;
     const std::uint64_t bit = std::uint64_t{1} << index;
     if (seen & bit) {
-      return std::unexpected(
-          doc.error_at(member.key_end, "duplicate field `" + member.key + "`"));
+      return std::unexpected(doc.error_at(member.key_end, "duplicate field `" + member.key + "`"));
     }
     seen |= bit;
     if (auto read = fields[index].read(doc, member.value, fields[index].target); !read) return read;

@@ -2,8 +2,6 @@
 
 namespace json {
 
-bool Value::is_integer_text() const {
-  return text.find_first_of(".eE") == std::string::npos;
-}
+bool Value::is_integer_text() const { return text.find_first_of(".eE") == std::string::npos; }
 
 }  // namespace json

@@ -1,12 +1,12 @@
+#include "json/number_text.hpp"
+
+#include <gtest/gtest.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
-
-#include "json/number_text.hpp"
 
 namespace {
 

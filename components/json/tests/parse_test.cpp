@@ -1,8 +1,8 @@
-#include <string>
+#include "json/parse.hpp"
 
 #include <gtest/gtest.h>
 
-#include "json/parse.hpp"
+#include <string>
 
 namespace {
 
@@ -56,10 +56,12 @@ TEST(Parse, SyntaxErrorTable) {
       {"[]\n\n  {}", "trailing characters at line 3 column 3"},
       {"1 2", "trailing characters at line 1 column 3"},
       {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
-      {"\f{}", "syntax error while parsing value - invalid literal; last read: '<U+000C>' at line 1 "
-               "column 1"},
-      {"{\n\"a\": tru}", "syntax error while parsing value - invalid literal; last read: "
-                         "'\"a\": tru}' at line 2 column 9"},
+      {"\f{}",
+       "syntax error while parsing value - invalid literal; last read: '<U+000C>' at line 1 "
+       "column 1"},
+      {"{\n\"a\": tru}",
+       "syntax error while parsing value - invalid literal; last read: "
+       "'\"a\": tru}' at line 2 column 9"},
       {"[1e400]", "number out of range at line 1 column 6"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(c.text), c.expected) << c.text;

@@ -1,12 +1,13 @@
+#include "json/record.hpp"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "json/generic.hpp"
-#include "json/record.hpp"
 
 namespace sample {
 
@@ -81,8 +82,10 @@ TEST(Record, ErrorTable) {
        "invalid type: null, expected f32 at line 1 column 13"},
       {R"({"ratio":1,"level":1,"gear":2147483648,"tags":[]})",
        "invalid value: integer `2147483648`, expected i32 at line 1 column 38"},
-      {R"({"ratio":1,"level":1,"tags":{}})", "invalid type: map, expected a sequence at line 1 column 30"},
-      {"[1.5,2,null]", "invalid length 3, expected struct Sample with 4 elements at line 1 column 12"},
+      {R"({"ratio":1,"level":1,"tags":{}})",
+       "invalid type: map, expected a sequence at line 1 column 30"},
+      {"[1.5,2,null]",
+       "invalid length 3, expected struct Sample with 4 elements at line 1 column 12"},
       {"[1.5,2,null,[],5]", "trailing characters at line 1 column 16"},
       {"[1.5,2,null,[] ,\n 5]", "trailing characters at line 2 column 2"},
       {R"("x")", "invalid type: string \"x\", expected struct Sample at line 1 column 3"},
@@ -147,8 +150,7 @@ TEST(Record, GenericValues) {
   auto fraction = json::read_generic<Sample>(
       nlohmann::ordered_json::parse(R"({"ratio":1,"level":80.0,"tags":[]})"));
   ASSERT_FALSE(fraction);
-  EXPECT_EQ(json::display(fraction.error()),
-            "invalid type: floating point `80.0`, expected u8");
+  EXPECT_EQ(json::display(fraction.error()), "invalid type: floating point `80.0`, expected u8");
   nlohmann::ordered_json deep = nlohmann::ordered_json::array();
   for (int i = 0; i < 200; ++i) deep = nlohmann::ordered_json::array({deep});
   EXPECT_EQ(json::display(json::read_generic<Sample>(deep).error()), "recursion limit exceeded");

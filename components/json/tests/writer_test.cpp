@@ -1,10 +1,11 @@
-#include <limits>
-#include <string>
+#include "json/writer.hpp"
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "json/generic.hpp"
-#include "json/writer.hpp"
 
 namespace {
 
@@ -33,7 +34,8 @@ TEST(Writer, CompactHasNoWhitespace) {
   std::string out;
   json::Writer w(out);
   write_sample(w);
-  EXPECT_EQ(out, R"({"name":"a \"b\"\\\n\u0001","list":[1,2.5,{}],"empty":[],"flag":false,"none":null})");
+  EXPECT_EQ(
+      out, R"({"name":"a \"b\"\\\n\u0001","list":[1,2.5,{}],"empty":[],"flag":false,"none":null})");
 }
 
 TEST(Writer, PrettyUsesTwoSpacesPerLevel) {
@@ -77,7 +79,8 @@ TEST(Writer, AppendsAfterExistingText) {
 TEST(Writer, GenericValues) {
   std::string out;
   json::Writer w(out);
-  auto value = nlohmann::ordered_json::parse(R"({"z":1.0,"a":-5,"u":18446744073709551615,"f":1e20})");
+  auto value =
+      nlohmann::ordered_json::parse(R"({"z":1.0,"a":-5,"u":18446744073709551615,"f":1e20})");
   ASSERT_TRUE(json::write_generic(w, value));
   EXPECT_EQ(out, R"({"z":1.0,"a":-5,"u":18446744073709551615,"f":1e20})");
 

@@ -1,11 +1,11 @@
 #include "logging/log.hpp"
 
+#include <spdlog/cfg/helpers.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <string>
-
-#include <spdlog/cfg/helpers.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
 
 namespace logging {
 namespace {

@@ -1,8 +1,8 @@
 #include "logging/log.hpp"
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 TEST(Logging, TargetsFollowTheEnvironmentFilter) {
   setenv("DREVANE_LOG", "info,telemetry::provider=debug", 1);

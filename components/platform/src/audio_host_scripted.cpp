@@ -41,8 +41,7 @@ std::vector<std::string> ScriptedAudioHost::StreamRecord::events() const {
 class ScriptedStream final : public OutputStream {
  public:
   ScriptedStream(std::shared_ptr<ScriptedAudioHost::StreamRecord> record,
-                 std::optional<std::string> play_error,
-                 ScriptedAudioHost::RenderObserver observer)
+                 std::optional<std::string> play_error, ScriptedAudioHost::RenderObserver observer)
       : record_(std::move(record)),
         play_error_(std::move(play_error)),
         observer_(std::move(observer)) {}

@@ -13,31 +13,43 @@
 namespace platform {
 namespace {
 
-std::string sdl_error(std::string_view what) {
-  return std::string(what) + ": " + SDL_GetError();
-}
+std::string sdl_error(std::string_view what) { return std::string(what) + ": " + SDL_GetError(); }
 
 std::optional<SampleFormat> from_sdl(SDL_AudioFormat format) {
   switch (format) {
-    case AUDIO_S8: return SampleFormat::I8;
-    case AUDIO_U8: return SampleFormat::U8;
-    case AUDIO_S16SYS: return SampleFormat::I16;
-    case AUDIO_U16SYS: return SampleFormat::U16;
-    case AUDIO_S32SYS: return SampleFormat::I32;
-    case AUDIO_F32SYS: return SampleFormat::F32;
-    default: return std::nullopt;
+    case AUDIO_S8:
+      return SampleFormat::I8;
+    case AUDIO_U8:
+      return SampleFormat::U8;
+    case AUDIO_S16SYS:
+      return SampleFormat::I16;
+    case AUDIO_U16SYS:
+      return SampleFormat::U16;
+    case AUDIO_S32SYS:
+      return SampleFormat::I32;
+    case AUDIO_F32SYS:
+      return SampleFormat::F32;
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<SDL_AudioFormat> to_sdl(SampleFormat format) {
   switch (format) {
-    case SampleFormat::I8: return AUDIO_S8;
-    case SampleFormat::U8: return AUDIO_U8;
-    case SampleFormat::I16: return AUDIO_S16SYS;
-    case SampleFormat::U16: return AUDIO_U16SYS;
-    case SampleFormat::I32: return AUDIO_S32SYS;
-    case SampleFormat::F32: return AUDIO_F32SYS;
-    default: return std::nullopt;
+    case SampleFormat::I8:
+      return AUDIO_S8;
+    case SampleFormat::U8:
+      return AUDIO_U8;
+    case SampleFormat::I16:
+      return AUDIO_S16SYS;
+    case SampleFormat::U16:
+      return AUDIO_U16SYS;
+    case SampleFormat::I32:
+      return AUDIO_S32SYS;
+    case SampleFormat::F32:
+      return AUDIO_F32SYS;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -45,14 +45,14 @@ class ScopedEnvironment {
   }
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::vector<std::pair<std::string, std::optional<std::string> > > saved_;
 };
 
 class DocumentsFolder : public testing::Test {
  protected:
   void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() /
-            ("documents-test-" + std::to_string(::getpid()));
+    home_ =
+        std::filesystem::temp_directory_path() / ("documents-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home_ / ".config");
     env_.set("HOME", home_.string());
     env_.set("XDG_DOCUMENTS_DIR", std::nullopt);

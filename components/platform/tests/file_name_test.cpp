@@ -1,8 +1,8 @@
 #include "platform/file_name.hpp"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 

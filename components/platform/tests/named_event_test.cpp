@@ -1,9 +1,9 @@
 #include "platform/named_event.hpp"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "os_test_objects.hpp"
 

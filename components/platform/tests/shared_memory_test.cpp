@@ -1,9 +1,9 @@
 #include "platform/shared_memory.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 #include "os_test_objects.hpp"
 

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (auto state = telemetry::car_state_from_json(text)) {
     auto back = telemetry::car_state_from_json(telemetry::to_json(*state));
-    if (back ? !(*back == *state) : back.error().message.rfind("invalid type: null, expected f", 0) != 0) {
+    if (back ? !(*back == *state)
+             : back.error().message.rfind("invalid type: null, expected f", 0) != 0) {
       std::abort();
     }
   }

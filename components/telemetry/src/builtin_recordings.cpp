@@ -11,9 +11,9 @@ extern const BuiltinRecording recording_0, recording_1, recording_2, recording_3
 }  // namespace embedded
 
 std::span<const BuiltinRecording> builtin_recordings() {
-  static const std::array<BuiltinRecording, 6> table{
-      embedded::recording_0, embedded::recording_1, embedded::recording_2,
-      embedded::recording_3, embedded::recording_4, embedded::recording_5};
+  static const std::array<BuiltinRecording, 6> table{embedded::recording_0, embedded::recording_1,
+                                                     embedded::recording_2, embedded::recording_3,
+                                                     embedded::recording_4, embedded::recording_5};
   return table;
 }
 

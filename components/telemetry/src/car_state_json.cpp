@@ -107,27 +107,30 @@ void write(json::Writer& w, const DriverInput& input) {
 
 // The parts' readers are found from json::field by argument-dependent lookup, so they live in
 // this namespace rather than the unnamed one.
-static json::ReadResult read_value(const json::Document& doc, const json::Value& value, Angle& out) {
+static json::ReadResult read_value(const json::Document& doc, const json::Value& value,
+                                   Angle& out) {
   const json::Field fields[] = {json::field("radians", out.radians),
                                 json::field("degrees", out.degrees)};
   return json::read_record(doc, value, "struct Angle", fields);
 }
 
 static json::ReadResult read_value(const json::Document& doc, const json::Value& value,
-                            VelocityVector& out) {
+                                   VelocityVector& out) {
   const json::Field fields[] = {json::field("x", out.x), json::field("y", out.y),
                                 json::field("z", out.z)};
   return json::read_record(doc, value, "struct VelocityVector", fields);
 }
 
-static json::ReadResult read_value(const json::Document& doc, const json::Value& value, WheelState& out) {
+static json::ReadResult read_value(const json::Document& doc, const json::Value& value,
+                                   WheelState& out) {
   const json::Field fields[] = {json::field("slip", out.slip),
                                 json::field("slip_angle", out.slip_angle),
                                 json::field("suspension_travel", out.suspension_travel)};
   return json::read_record(doc, value, "struct WheelState", fields);
 }
 
-static json::ReadResult read_value(const json::Document& doc, const json::Value& value, Wheels& out) {
+static json::ReadResult read_value(const json::Document& doc, const json::Value& value,
+                                   Wheels& out) {
   const json::Field fields[] = {
       json::field("front_left", out.front_left), json::field("front_right", out.front_right),
       json::field("rear_left", out.rear_left), json::field("rear_right", out.rear_right)};
@@ -135,13 +138,13 @@ static json::ReadResult read_value(const json::Document& doc, const json::Value&
 }
 
 static json::ReadResult read_value(const json::Document& doc, const json::Value& value,
-                            Acceleration& out) {
+                                   Acceleration& out) {
   const json::Field fields[] = {json::field("m_s_2", out.m_s_2), json::field("g", out.g)};
   return json::read_record(doc, value, "struct Acceleration", fields);
 }
 
 static json::ReadResult read_value(const json::Document& doc, const json::Value& value,
-                            AccelerationVector& out) {
+                                   AccelerationVector& out) {
   const json::Field fields[] = {json::field("lateral", out.lateral),
                                 json::field("longitudinal", out.longitudinal),
                                 json::field("vertical", out.vertical)};
@@ -149,7 +152,7 @@ static json::ReadResult read_value(const json::Document& doc, const json::Value&
 }
 
 static json::ReadResult read_value(const json::Document& doc, const json::Value& value,
-                            DriverInput& out) {
+                                   DriverInput& out) {
   const json::Field fields[] = {json::field("throttle_position", out.throttle_position),
                                 json::field("brake_position", out.brake_position),
                                 json::field("steering_angle", out.steering_angle),
@@ -237,8 +240,7 @@ json::ReadResult read_value(const json::Document& doc, const json::Value& value,
   return {};
 }
 
-json::ReadResult read_value(const json::Document& doc, const json::Value& value,
-                            SessionInfo& out) {
+json::ReadResult read_value(const json::Document& doc, const json::Value& value, SessionInfo& out) {
   const json::Field fields[] = {json::field("game", out.game),
                                 json::field("telemetry_version", out.telemetry_version)};
   return json::read_record(doc, value, "struct SessionInfo", fields);

@@ -21,8 +21,9 @@ std::int32_t saturating_i32(float value) {
 Acceleration from_g(float g) { return Acceleration{.m_s_2 = g * g_in_m_s_2, .g = g}; }
 
 WheelState wheel(const gaugelet::ac_udp::RtCarInfo& r, std::size_t k) {
-  return WheelState{
-      .slip = r.nd_slip[k], .slip_angle = r.slip_angle[k], .suspension_travel = r.suspension_height[k]};
+  return WheelState{.slip = r.nd_slip[k],
+                    .slip_angle = r.slip_angle[k],
+                    .suspension_travel = r.suspension_height[k]};
 }
 
 }  // namespace

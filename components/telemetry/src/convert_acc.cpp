@@ -46,9 +46,24 @@ constexpr std::array<AccSteeringLock, 62> steering_locks{{
     {"Lamborghini Huracan ST Evo2 2021", 310},
     {"BMW M4 GT3 2021", 270},
     {"Audi R8 LMS Evo II 2022", 360},
-    unknown_car, unknown_car, unknown_car, unknown_car, unknown_car, unknown_car,  // 32-37
-    unknown_car, unknown_car, unknown_car, unknown_car, unknown_car, unknown_car,  // 38-43
-    unknown_car, unknown_car, unknown_car, unknown_car, unknown_car, unknown_car,  // 44-49
+    unknown_car,
+    unknown_car,
+    unknown_car,
+    unknown_car,
+    unknown_car,
+    unknown_car,  // 32-37
+    unknown_car,
+    unknown_car,
+    unknown_car,
+    unknown_car,
+    unknown_car,
+    unknown_car,  // 38-43
+    unknown_car,
+    unknown_car,
+    unknown_car,
+    unknown_car,
+    unknown_car,
+    unknown_car,  // 44-49
     {"Alpine A110 GT4 2018", 360},
     {"Aston Martin Vantage AMR GT4 2018", 320},
     {"Audi R8 LMS GT4 2016", 360},
@@ -98,7 +113,8 @@ CarState common_fields(const gaugelet::acc::SimSnapshot& snapshot, const CarStat
       .abs = physics.abs > 0.f,
       .yaw_delta = yaw_delta(physics.heading, previous),
       .heading = Angle{.radians = physics.heading * radians_per_degree, .degrees = physics.heading},
-      .velocity_vector = VelocityVector{physics.velocity[0], physics.velocity[1], physics.velocity[2]},
+      .velocity_vector =
+          VelocityVector{physics.velocity[0], physics.velocity[1], physics.velocity[2]},
       .wheels = Wheels{wheel(physics.wheels[0]), wheel(physics.wheels[1]), wheel(physics.wheels[2]),
                        wheel(physics.wheels[3])},
       .acceleration_vector = AccelerationVector{from_g(physics.acc_g[0]), from_g(physics.acc_g[1]),
@@ -110,7 +126,8 @@ CarState common_fields(const gaugelet::acc::SimSnapshot& snapshot, const CarStat
 }  // namespace
 
 AccSteeringLock acc_steering_lock(std::int32_t car_index) {
-  if (car_index < 0 || static_cast<std::size_t>(car_index) >= steering_locks.size()) return unknown_car;
+  if (car_index < 0 || static_cast<std::size_t>(car_index) >= steering_locks.size())
+    return unknown_car;
   return steering_locks[static_cast<std::size_t>(car_index)];
 }
 
@@ -123,7 +140,8 @@ CarState acc_to_car_state(const gaugelet::acc::SimSnapshot& snapshot, const CarS
   state.driver_input = DriverInput{
       .throttle_position = physics.gas,
       .brake_position = physics.brake,
-      .steering_angle = Angle{.radians = steering_degrees * radians_per_degree, .degrees = steering_degrees},
+      .steering_angle =
+          Angle{.radians = steering_degrees * radians_per_degree, .degrees = steering_degrees},
       .clutch_position = physics.clutch,
   };
   return state;

@@ -61,7 +61,8 @@ Angle angle_from_radians(float radians) { return {radians, radians * kDegreesPer
 WheelState wheel(const IRacingFrame& frame, const std::string& code) {
   WheelState state;
   const auto pitch = gaugelet::read_var_f32(frame, "Tire" + code + "_RumblePitch");
-  if (pitch) state.suspension_travel = *pitch != 0.0f ? *pitch : float_var(frame, code + "shockDefl");
+  if (pitch)
+    state.suspension_travel = *pitch != 0.0f ? *pitch : float_var(frame, code + "shockDefl");
   return state;
 }
 

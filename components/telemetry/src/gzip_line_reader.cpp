@@ -1,5 +1,7 @@
 #include "telemetry/gzip_line_reader.hpp"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,8 +9,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <vector>
-
-#include <zlib.h>
 
 namespace telemetry {
 namespace {
@@ -22,7 +22,8 @@ class FileInput final : public ByteInput {
   explicit FileInput(UniqueFile file) : file_(std::move(file)) {}
   std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override {
     const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file_.get());
-    if (got == 0 && std::ferror(file_.get())) return std::unexpected(std::string(std::strerror(errno)));
+    if (got == 0 && std::ferror(file_.get()))
+      return std::unexpected(std::string(std::strerror(errno)));
     return got;
   }
 
@@ -90,7 +91,8 @@ struct GzipLineReader::Impl {
       } else if (rc == Z_MEM_ERROR) {
         throw std::bad_alloc();
       } else if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR) {
-        return std::unexpected(std::string(stream.msg != nullptr ? stream.msg : "corrupt gzip data"));
+        return std::unexpected(
+            std::string(stream.msg != nullptr ? stream.msg : "corrupt gzip data"));
       } else if (text_end == 0 && stream.avail_in == 0 && input_ended) {
         return std::unexpected(std::string("unexpected end of gzip data"));
       }
@@ -119,7 +121,8 @@ std::expected<std::size_t, std::string> GzipLineReader::read_line(std::string& l
       if (auto refilled = impl.refill(); !refilled) return std::unexpected(refilled.error());
       if (impl.text_end == 0) return line.size();
     }
-    const std::string_view piece(impl.text.data() + impl.text_begin, impl.text_end - impl.text_begin);
+    const std::string_view piece(impl.text.data() + impl.text_begin,
+                                 impl.text_end - impl.text_begin);
     const std::size_t newline = piece.find('\n');
     const std::size_t take = newline == std::string_view::npos ? piece.size() : newline + 1;
     if (line.size() + take > kMaxLineLength) {

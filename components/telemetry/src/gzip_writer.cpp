@@ -1,12 +1,12 @@
 #include "telemetry/gzip_writer.hpp"
 
+#include <zlib.h>
+
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <vector>
-
-#include <zlib.h>
 
 namespace telemetry {
 namespace {
@@ -74,7 +74,8 @@ struct GzipWriter::Impl {
   }
 };
 
-GzipWriter::GzipWriter(UniqueFile file, const GzipHeader& header) : impl_(std::make_unique<Impl>()) {
+GzipWriter::GzipWriter(UniqueFile file, const GzipHeader& header)
+    : impl_(std::make_unique<Impl>()) {
   Impl& impl = *impl_;
   impl.file = std::move(file);
   impl.text.reserve(kTextBufferSize);
@@ -86,9 +87,8 @@ GzipWriter::GzipWriter(UniqueFile file, const GzipHeader& header) : impl_(std::m
   impl.stored_name = header.file_name;
   impl.header.time = header.modification_time;
   impl.header.os = header.operating_system;
-  impl.header.name = impl.stored_name.empty()
-                         ? Z_NULL
-                         : reinterpret_cast<Bytef*>(impl.stored_name.data());
+  impl.header.name =
+      impl.stored_name.empty() ? Z_NULL : reinterpret_cast<Bytef*>(impl.stored_name.data());
   if (deflateSetHeader(&impl.stream, &impl.header) != Z_OK) {
     throw std::logic_error("deflateSetHeader refused before the first write");
   }

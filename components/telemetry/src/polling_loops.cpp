@@ -1,11 +1,11 @@
 #include "polling_loops.hpp"
 
+#include <fmt/format.h>
+
 #include <exception>
 #include <functional>
 #include <stdexcept>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "logging/log.hpp"
 

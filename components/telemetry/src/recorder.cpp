@@ -1,14 +1,14 @@
 #include "telemetry/recorder.hpp"
 
+#include <fmt/format.h>
+#include <fmt/std.h>
+
 #include <array>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <type_traits>
 #include <utility>
-
-#include <fmt/format.h>
-#include <fmt/std.h>
 
 #include "logging/log.hpp"
 #include "recorder_files.hpp"
@@ -159,9 +159,10 @@ std::tm local_time_now() {
 
 std::string recording_file_name(const std::tm& local_time, Game game, unsigned counter) {
   std::array<char, 32> stamp{};
-  const std::size_t length = std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d_%H-%M", &local_time);
-  std::string name = fmt::format("session_{}_{}", std::string_view(stamp.data(), length),
-                                 display_name(game));
+  const std::size_t length =
+      std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d_%H-%M", &local_time);
+  std::string name =
+      fmt::format("session_{}_{}", std::string_view(stamp.data(), length), display_name(game));
   if (counter > 0) name += fmt::format("_{}", counter);
   return name + ".jsonl.gz";
 }
@@ -176,13 +177,13 @@ WritableFileForSession::~WritableFileForSession() {
 }
 
 std::expected<WritableFileForSession, std::string> create_session_file(const fs::path& folder,
-                                                                      const SessionInfo& session,
-                                                                      const LocalTimeNow& now) {
+                                                                       const SessionInfo& session,
+                                                                       const LocalTimeNow& now) {
   std::error_code folder_error;
   fs::create_directories(folder, folder_error);
   if (folder_error) {
-    return std::unexpected(fmt::format("Failed to create recordings folder {}: {}", folder,
-                                       folder_error.message()));
+    return std::unexpected(
+        fmt::format("Failed to create recordings folder {}: {}", folder, folder_error.message()));
   }
   for (unsigned counter = 0; counter <= kLastCounter; ++counter) {
     fs::path path = folder / recording_file_name(now(), session.game, counter);
@@ -197,8 +198,9 @@ std::expected<WritableFileForSession, std::string> create_session_file(const fs:
     log()->info("Recording session to {}", file.path());
     return file;
   }
-  return std::unexpected(fmt::format("Failed to create telemetry file in {}: every name for {} is taken",
-                                     folder, display_name(session.game)));
+  return std::unexpected(
+      fmt::format("Failed to create telemetry file in {}: every name for {} is taken", folder,
+                  display_name(session.game)));
 }
 
 void flush_session_file(std::optional<WritableFileForSession>& slot) {
@@ -210,7 +212,8 @@ void recorder_thread_main(RecorderStopChannel::Receiver stop,
                           concurrency::Broadcast<TelemetryMessage>::Receiver telemetry,
                           fs::path folder, std::optional<SessionInfo> session, LocalTimeNow now,
                           RecorderTiming timing) {
-  Recorder recorder(std::move(stop), std::move(telemetry), std::move(folder), std::move(now), timing);
+  Recorder recorder(std::move(stop), std::move(telemetry), std::move(folder), std::move(now),
+                    timing);
   // The thread's top: a failure ends this recording (its open file is finished on the way out),
   // not the program.
   try {

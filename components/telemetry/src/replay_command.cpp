@@ -1,6 +1,6 @@
-#include <system_error>
-
 #include <fmt/format.h>
+
+#include <system_error>
 
 #include "recorder_files.hpp"
 #include "telemetry/replay.hpp"
@@ -33,12 +33,14 @@ ReplayController::ReplayController(concurrency::Channel<ReplayCommand>::Sender s
     : sender_(std::move(sender)) {}
 
 std::expected<void, std::string> ReplayController::start_replay(StartReplayCommand command) const {
-  if (!sender_.send(std::move(command))) return std::unexpected(std::string("Replay thread is not running"));
+  if (!sender_.send(std::move(command)))
+    return std::unexpected(std::string("Replay thread is not running"));
   return {};
 }
 
 std::expected<void, std::string> ReplayController::stop_replay() const {
-  if (!sender_.send(StopReplayCommand{})) return std::unexpected(std::string("Replay thread is not running"));
+  if (!sender_.send(StopReplayCommand{}))
+    return std::unexpected(std::string("Replay thread is not running"));
   return {};
 }
 

@@ -12,7 +12,8 @@ std::string_view without_line_end(std::string_view line) {
 
 bool has_non_finite_value(std::string_view line) {
   constexpr std::string_view blanks = " \t\r\n";
-  for (std::size_t at = line.find("null"); at != std::string_view::npos; at = line.find("null", at + 4)) {
+  for (std::size_t at = line.find("null"); at != std::string_view::npos;
+       at = line.find("null", at + 4)) {
     const std::size_t colon = line.find_last_not_of(blanks, at == 0 ? 0 : at - 1);
     if (at == 0 || colon == std::string_view::npos || line[colon] != ':') continue;
     const std::size_t key_end = line.find_last_not_of(blanks, colon == 0 ? 0 : colon - 1);

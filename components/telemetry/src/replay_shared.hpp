@@ -19,9 +19,9 @@ struct ReplayReader {
 // generation; a session reader belongs to the generation it was opened in and never changes the
 // slots of a later one.
 struct ReplayShared {
-  std::mutex commit;              // guards generation and stopped, and orders changes of the slots
+  std::mutex commit;  // guards generation and stopped, and orders changes of the slots
   std::uint64_t generation = 0;
-  bool stopped = false;           // the newest command was a Stop
+  bool stopped = false;  // the newest command was a Stop
   concurrency::Slot<ReplayReader> reader;
   SessionSlot session;
 };

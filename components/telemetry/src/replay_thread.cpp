@@ -23,7 +23,8 @@ struct CheckedRecording {
 };
 
 GzipLineReader line_reader(ReplayData data) {
-  if (auto* file = std::get_if<File>(&data)) return GzipLineReader(file_input(std::move(file->handle)));
+  if (auto* file = std::get_if<File>(&data))
+    return GzipLineReader(file_input(std::move(file->handle)));
   return GzipLineReader(memory_input(std::get<EmbeddedFile>(data).bytes));
 }
 
@@ -43,8 +44,9 @@ std::expected<CheckedRecording, std::string> check_recording(ReplayData data) {
   for (;;) {
     read = lines.read_line(line);
     if (!read || *read == 0) {
-      return std::unexpected("Failed to read first telemetry line: " +
-                             (read ? std::string("the recording holds no car state") : read.error()));
+      return std::unexpected(
+          "Failed to read first telemetry line: " +
+          (read ? std::string("the recording holds no car state") : read.error()));
     }
     log()->debug("First telemetry line: {}", without_line_end(line));
     auto state = car_state_from_json(line);

@@ -11,10 +11,10 @@
 namespace telemetry {
 namespace {
 
+using gaugelet::pause_unless_stopped;
 using gaugelet::ac_udp::AssettoCorsaUdpClient;
 using gaugelet::ac_udp::CarRecordChannel;
 using gaugelet::ac_udp::RtCarInfo;
-using gaugelet::pause_unless_stopped;
 
 constexpr auto poll_step = std::chrono::milliseconds(50);
 constexpr auto pass_pause = std::chrono::seconds(1);
@@ -39,13 +39,15 @@ class AcSessionReader final : public SessionReader {
 
   FetchResult get_telemetry(Clock::time_point deadline) override {
     auto receiver = shared_->receiver.take();
-    if (!receiver) return TelemetryError{"no car info receiver", TelemetryErrorKind::TelemetryReadError};
+    if (!receiver)
+      return TelemetryError{"no car info receiver", TelemetryErrorKind::TelemetryReadError};
 
     const Clock::time_point own_deadline = Clock::now() + record_deadline;
     const Clock::time_point limit = std::min(deadline, own_deadline);
     while (true) {
       const auto value = receiver->borrow_and_mark();
-      if (const auto* record = std::get_if<RtCarInfo>(&value); record && !(*record == last_record_)) {
+      if (const auto* record = std::get_if<RtCarInfo>(&value);
+          record && !(*record == last_record_)) {
         last_record_ = *record;
         const SampleTiming timing = clock_.read();
         CarState state =

@@ -1,8 +1,8 @@
 #include <utility>
 
+#include "concurrency/slot.hpp"
 #include "interruptible_sleep.hpp"
 #include "logging/log.hpp"
-#include "concurrency/slot.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/acc.hpp"
 #include "telemetry/sources/acc_convert.hpp"
@@ -21,22 +21,33 @@ constexpr auto poll_interval = 1s;
 struct Variant {
   std::string_view kind_text;
   std::string_view log_target;
-  std::string_view log_name;       // the game's name in the polling loop's lines
+  std::string_view log_name;  // the game's name in the polling loop's lines
   std::string_view starting_line;
   Game game;
-  std::expected<acc::SharedMemoryReader, std::string> (*connect)(
-      const acc::PageNames&, std::chrono::milliseconds, const acc::WaitBound&);
+  std::expected<acc::SharedMemoryReader, std::string> (*connect)(const acc::PageNames&,
+                                                                 std::chrono::milliseconds,
+                                                                 const acc::WaitBound&);
   acc::NextState (*next_state)(acc::SharedMemoryReader&, const acc::WaitBound&);
   CarState (*convert)(const acc::SimSnapshot&, const CarState&, double, unsigned __int128);
 };
 
-constexpr Variant acc_variant{
-    "ACC", "telemetry::source::acc", "ACC", "starting ACC polling loop",
-    Game::AssettoCorsaCompetizione, acc::connect_acc, acc::next_acc_state, acc_to_car_state};
+constexpr Variant acc_variant{"ACC",
+                              "telemetry::source::acc",
+                              "ACC",
+                              "starting ACC polling loop",
+                              Game::AssettoCorsaCompetizione,
+                              acc::connect_acc,
+                              acc::next_acc_state,
+                              acc_to_car_state};
 
-constexpr Variant ac_evo_variant{
-    "ACEVO", "telemetry::source::ac_evo", "ACEVO", "starting ACEvo polling loop",
-    Game::AssettoCorsaEvo, acc::connect_ac_evo, acc::next_ac_evo_state, ac_evo_to_car_state};
+constexpr Variant ac_evo_variant{"ACEVO",
+                                 "telemetry::source::ac_evo",
+                                 "ACEVO",
+                                 "starting ACEvo polling loop",
+                                 Game::AssettoCorsaEvo,
+                                 acc::connect_ac_evo,
+                                 acc::next_ac_evo_state,
+                                 ac_evo_to_car_state};
 
 // What the source shares with its polling loop and its sessions.
 struct Shared {
@@ -77,7 +88,9 @@ class PageSessionReader final : public SessionReader {
 class PageSource final : public TelemetrySource {
  public:
   PageSource(const Variant& variant, acc::PageNames pages)
-      : variant_(variant), pages_(std::move(pages)), shared_(std::make_shared<Shared>()),
+      : variant_(variant),
+        pages_(std::move(pages)),
+        shared_(std::make_shared<Shared>()),
         made_(Clock::now()) {}
 
   std::string_view kind_text() const override { return variant_.kind_text; }

@@ -10,9 +10,9 @@
 namespace telemetry {
 namespace {
 
+using gaugelet::pause_unless_stopped;
 using gaugelet::f1_24::ConnectEnd;
 using gaugelet::f1_24::F124Client;
-using gaugelet::pause_unless_stopped;
 
 constexpr auto pass_pause = std::chrono::seconds(1);
 

@@ -1,9 +1,9 @@
 #include <chrono>
 #include <utility>
 
+#include "concurrency/slot.hpp"
 #include "interruptible_sleep.hpp"
 #include "logging/log.hpp"
-#include "concurrency/slot.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/iracing_conversion.hpp"
 #include "telemetry/sources/iracing_source.hpp"
@@ -125,10 +125,9 @@ std::unique_ptr<TelemetrySource> make_iracing_source(IRacingConnector connect) {
 }
 
 std::unique_ptr<TelemetrySource> make_iracing_source() {
-  return make_iracing_source(
-      [](Clock::time_point deadline, std::stop_token stop) {
-        return gaugelet::connect_iracing(deadline, std::move(stop));
-      });
+  return make_iracing_source([](Clock::time_point deadline, std::stop_token stop) {
+    return gaugelet::connect_iracing(deadline, std::move(stop));
+  });
 }
 
 }  // namespace telemetry

@@ -1,11 +1,12 @@
+#include "telemetry/car_state_json.hpp"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "json/error.hpp"
-#include "telemetry/car_state_json.hpp"
 
 namespace {
 
@@ -174,17 +175,17 @@ TEST(CarStateJson, ArrayFormNeedsAllThirteenFields) {
   EXPECT_EQ(json::display(read.error()),
             "invalid length 3, expected struct CarState with 13 elements at line 1 column 12");
   auto missing = telemetry::car_state_from_json(R"({"lap":1})");
-  EXPECT_EQ(json::display(missing.error()), "missing field `ms_since_last_update` at line 1 column 9");
+  EXPECT_EQ(json::display(missing.error()),
+            "missing field `ms_since_last_update` at line 1 column 9");
 }
 
 TEST(SessionInfoJson, WritesAndReads) {
   const telemetry::SessionInfo info{Game::F1_24, 7};
   EXPECT_EQ(telemetry::to_json(info), R"({"game":"F1 24","telemetry_version":7})");
   EXPECT_EQ(*telemetry::session_info_from_json(R"(["F1 24",7])"), info);
-  EXPECT_EQ(telemetry::session_info_from_json(R"({"game":"AC","telemetry_version":256})")
-                .error()
-                .message,
-            "invalid value: integer `256`, expected u8");
+  EXPECT_EQ(
+      telemetry::session_info_from_json(R"({"game":"AC","telemetry_version":256})").error().message,
+      "invalid value: integer `256`, expected u8");
   EXPECT_EQ(telemetry::session_info_from_json(R"(["AC"])").error().message,
             "invalid length 1, expected struct SessionInfo with 2 elements");
 }

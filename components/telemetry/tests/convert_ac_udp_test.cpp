@@ -1,10 +1,10 @@
-#include "telemetry/sources/ac_udp_convert.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "telemetry/sources/ac_udp_convert.hpp"
 
 namespace telemetry {
 namespace {
@@ -57,7 +57,8 @@ TEST(ConvertAcUdp, EveryFieldFromItsRecordField) {
   expected.driver_input.clutch_position = 0.3f;
   expected.driver_input.steering_angle = {1.5707963f, 90.0f};
 
-  EXPECT_FLOAT_EQ(state.acceleration_vector.vertical.m_s_2, expected.acceleration_vector.vertical.m_s_2);
+  EXPECT_FLOAT_EQ(state.acceleration_vector.vertical.m_s_2,
+                  expected.acceleration_vector.vertical.m_s_2);
   EXPECT_FLOAT_EQ(state.acceleration_vector.longitudinal.m_s_2,
                   expected.acceleration_vector.longitudinal.m_s_2);
   EXPECT_FLOAT_EQ(state.driver_input.steering_angle.radians,

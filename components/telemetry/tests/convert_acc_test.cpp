@@ -1,9 +1,9 @@
-#include "telemetry/sources/acc_convert.hpp"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include <gtest/gtest.h>
+#include "telemetry/sources/acc_convert.hpp"
 
 namespace telemetry {
 namespace {
@@ -43,7 +43,9 @@ TEST(ConvertAcc, EveryFieldOfAFullSample) {
   CarState previous;
   previous.heading.degrees = -30.f;
   const CarState state = acc_to_car_state(
-      snapshot_of(sample_physics(), GraphicsSnapshot{.packet_id = 3, .status = 2, .completed_laps = 7, .car_index = 2}),
+      snapshot_of(
+          sample_physics(),
+          GraphicsSnapshot{.packet_id = 3, .status = 2, .completed_laps = 7, .car_index = 2}),
       previous, 16.5, 1'700'000'000'123);
 
   CarState expected;
@@ -57,16 +59,18 @@ TEST(ConvertAcc, EveryFieldOfAFullSample) {
   expected.yaw_delta = 15.f;  // |45| - |-30|
   expected.heading = Angle{45.f * 0.017453292f, 45.f};
   expected.velocity_vector = VelocityVector{10.f, -0.5f, 55.f};
-  expected.wheels = Wheels{{0.1f, 1.f, 0.01f}, {0.2f, 2.f, 0.02f}, {0.3f, 3.f, 0.03f}, {0.4f, 4.f, 0.04f}};
-  expected.acceleration_vector = AccelerationVector{
-      {0.5f * 9.81f, 0.5f}, {-1.5f * 9.81f, -1.5f}, {9.81f, 1.f}};
+  expected.wheels =
+      Wheels{{0.1f, 1.f, 0.01f}, {0.2f, 2.f, 0.02f}, {0.3f, 3.f, 0.03f}, {0.4f, 4.f, 0.04f}};
+  expected.acceleration_vector =
+      AccelerationVector{{0.5f * 9.81f, 0.5f}, {-1.5f * 9.81f, -1.5f}, {9.81f, 1.f}};
   // Car 2 turns 240 degrees lock to lock: -0.25 of it is -60 degrees.
   expected.driver_input = DriverInput{0.8f, 0.1f, Angle{-60.f * 0.017453292f, -60.f}, 0.5f};
   EXPECT_EQ(state, expected);
 }
 
 TEST(ConvertAcc, AcEvoLeavesDriverInputAtZeroAndConvertsTheRest) {
-  const auto snapshot = snapshot_of(sample_physics(), GraphicsSnapshot{.completed_laps = 7, .car_index = 2});
+  const auto snapshot =
+      snapshot_of(sample_physics(), GraphicsSnapshot{.completed_laps = 7, .car_index = 2});
   const CarState evo = ac_evo_to_car_state(snapshot, CarState{}, 4.0, 99);
   CarState acc = acc_to_car_state(snapshot, CarState{}, 4.0, 99);
   EXPECT_EQ(evo.driver_input, DriverInput{});
@@ -106,7 +110,8 @@ TEST(ConvertAcc, SteeringLockTableEdges) {
 
     PhysicsSnapshot physics;
     physics.steer_angle = 0.5f;
-    const CarState state = acc_to_car_state(snapshot_of(physics, {.car_index = c.car_index}), {}, 0, 0);
+    const CarState state =
+        acc_to_car_state(snapshot_of(physics, {.car_index = c.car_index}), {}, 0, 0);
     EXPECT_EQ(state.driver_input.steering_angle.degrees, c.lock * 0.5f);
     EXPECT_EQ(state.driver_input.steering_angle.radians, c.lock * 0.5f * 0.017453292f);
   }
@@ -132,7 +137,8 @@ TEST(ConvertAcc, GearAbsAndYawDelta) {
   const Case cases[] = {
       {"reverse", 0, 0.f, 0.f, 0.f, -1, false, 0.f},
       {"neutral", 1, 0.01f, 0.f, 0.f, 0, true, 0.f},
-      {"lowest gear wraps", lowest, -1.f, 0.f, 0.f, std::numeric_limits<std::int32_t>::max(), false, 0.f},
+      {"lowest gear wraps", lowest, -1.f, 0.f, 0.f, std::numeric_limits<std::int32_t>::max(), false,
+       0.f},
       {"NaN abs", 2, nan, 0.f, 0.f, 1, false, 0.f},
       {"across +-180", 3, 0.f, -170.f, 175.f, 2, false, 5.f},
       {"more than 180", 3, 0.f, 10.f, 200.f, 2, false, 10.f},
@@ -151,7 +157,8 @@ TEST(ConvertAcc, GearAbsAndYawDelta) {
     EXPECT_EQ(state.gear, c.expected_gear);
     EXPECT_EQ(state.abs, c.expected_abs);
     EXPECT_EQ(state.yaw_delta, c.expected_yaw_delta);
-    EXPECT_EQ(ac_evo_to_car_state(snapshot_of(physics), previous, 0, 0).yaw_delta, c.expected_yaw_delta);
+    EXPECT_EQ(ac_evo_to_car_state(snapshot_of(physics), previous, 0, 0).yaw_delta,
+              c.expected_yaw_delta);
   }
 }
 

@@ -1,10 +1,10 @@
-#include "telemetry/sources/f1_24_convert.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "telemetry/sources/f1_24_convert.hpp"
 
 namespace telemetry {
 namespace {
@@ -73,12 +73,14 @@ TEST(ConvertF124, EveryFieldFromItsPacketField) {
 }
 
 TEST(ConvertF124, SurfaceFactors) {
-  const float expected[12] = {1.0f, 1.5f, 1.2f, 1.1f, 1.1f, 0.8f, 0.8f, 0.8f, 1.0f, 1.5f, 1.1f, 1.3f};
+  const float expected[12] = {1.0f, 1.5f, 1.2f, 1.1f, 1.1f, 0.8f,
+                              0.8f, 0.8f, 1.0f, 1.5f, 1.1f, 1.3f};
   for (std::uint8_t surface = 0; surface < 12; ++surface) {
     F124State s;
     s.car_telemetry.surface_type = {surface, 0, 0, 0};
     s.motion.suspension_position = {1000.0f, 0, 0, 0};
-    EXPECT_FLOAT_EQ(f1_24_state_to_car_state(s, 0, 0).wheels.rear_left.suspension_travel, expected[surface])
+    EXPECT_FLOAT_EQ(f1_24_state_to_car_state(s, 0, 0).wheels.rear_left.suspension_travel,
+                    expected[surface])
         << int(surface);
   }
   // A surface type beyond the table (only possible for a hand-made snapshot) counts as 0.

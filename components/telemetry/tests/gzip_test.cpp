@@ -1,3 +1,6 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -5,9 +8,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "telemetry/gzip_line_reader.hpp"
 #include "telemetry/gzip_writer.hpp"
@@ -79,7 +79,8 @@ TEST_F(GzipFiles, DefaultHeaderIsTheFixedTenBytesAndLinesComeBackWithTheirEnds) 
 TEST_F(GzipFiles, HeaderCanCarryAStoredNameAndTime) {
   write_file(path("b.gz"), GzipHeader{"Engine.jsonl.gz", 0x665f1a2bu, 3}, "x\n");
   const auto bytes = bytes_of(path("b.gz"));
-  const std::vector<std::uint8_t> expected{0x1f, 0x8b, 0x08, 0x08, 0x2b, 0x1a, 0x5f, 0x66, 0x00, 0x03};
+  const std::vector<std::uint8_t> expected{0x1f, 0x8b, 0x08, 0x08, 0x2b,
+                                           0x1a, 0x5f, 0x66, 0x00, 0x03};
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 10), expected);
   const std::string name(bytes.begin() + 10, bytes.begin() + 10 + 16);
   EXPECT_EQ(name, std::string("Engine.jsonl.gz\0", 16));

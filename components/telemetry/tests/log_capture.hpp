@@ -3,14 +3,14 @@
 // Keeps the lines one logger writes, so that tests can look for them; the logger's own sinks are
 // silenced while the capture is in place.
 
+#include <spdlog/sinks/base_sink.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <spdlog/sinks/base_sink.h>
 
 #include "logging/log.hpp"
 

@@ -1,6 +1,7 @@
 #include "telemetry/provider.hpp"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <spdlog/sinks/base_sink.h>
 
 #include "logging/log.hpp"
 #include "scripted_source.hpp"
@@ -132,9 +131,9 @@ std::string next(TelemetryProvider::Receiver& receiver, Clock::duration timeout 
     ADD_FAILURE() << "receiver lagged by " << lagged->count;
     return "Lagged";
   }
-  ADD_FAILURE() << "no message: " << (std::holds_alternative<concurrency::Empty>(polled)
-                                          ? "none within the time-out"
-                                          : "channel closed");
+  ADD_FAILURE() << "no message: "
+                << (std::holds_alternative<concurrency::Empty>(polled) ? "none within the time-out"
+                                                                       : "channel closed");
   return "None";
 }
 
@@ -159,7 +158,8 @@ class ProviderTest : public ::testing::Test {
   void SetUp() override { captured_log().clear(); }
   void TearDown() override {
     if (!HasFailure()) return;
-    for (const auto& line : captured_log().lines()) std::cerr << line.target << ": " << line.text << '\n';
+    for (const auto& line : captured_log().lines())
+      std::cerr << line.target << ": " << line.text << '\n';
   }
 };
 
@@ -170,10 +170,9 @@ TEST_F(ProviderTest, FoundGameStopsAllPollingThenFramesItsCarStates) {
   iracing.ending = sim_state_error;
   Script replay = live("Replay", Game::AssettoCorsa);
   replay.live = false;
-  Sources sources = scripted({live("ACC", Game::AssettoCorsaCompetizione),
-                              live("AC", Game::AssettoCorsa),
-                              live("ACEVO", Game::AssettoCorsaEvo), iracing,
-                              live("F1 24", Game::F1_24), replay});
+  Sources sources =
+      scripted({live("ACC", Game::AssettoCorsaCompetizione), live("AC", Game::AssettoCorsa),
+                live("ACEVO", Game::AssettoCorsaEvo), iracing, live("F1 24", Game::F1_24), replay});
   const auto probes = sources.probes;
   auto provider = start(sources);
   auto receiver = provider->subscribe_telemetry();
@@ -190,10 +189,11 @@ TEST_F(ProviderTest, FoundGameStopsAllPollingThenFramesItsCarStates) {
   EXPECT_EQ(probes[5]->resets, 0);
 
   EXPECT_EQ(next_n(receiver, 4), (std::vector<std::string>{"CarState(lap 0)", "CarState(lap 1)",
-                                                            "CarState(lap 2)", "StopSession"}));
+                                                           "CarState(lap 2)", "StopSession"}));
 
   auto& log = captured_log();
-  EXPECT_GE(log.index_of("Session detected: SessionInfo { game: IRacing, telemetry_version: 0 }"), 0);
+  EXPECT_GE(log.index_of("Session detected: SessionInfo { game: IRacing, telemetry_version: 0 }"),
+            0);
   EXPECT_GE(log.index_of("Current telemetry provider: Some(Telemetry Source: iRacing)"), 0);
   std::vector<std::string> stops;
   for (const auto& line : log.lines()) {
@@ -365,7 +365,8 @@ TEST_F(ProviderTest, BroadcastWithoutReceiverIsDroppedAndTheProviderGoesOn) {
   ASSERT_TRUE(eventually([&] { return probe->polls_started >= 3; }));
   auto receiver = provider->subscribe_telemetry();
   std::string message = next(receiver);
-  while (message != "StartSession(game 1, version 0)" && message != "None") message = next(receiver);
+  while (message != "StartSession(game 1, version 0)" && message != "None")
+    message = next(receiver);
   EXPECT_EQ(next(receiver), "CarState(lap 0)");
 }
 
@@ -407,7 +408,8 @@ TEST_F(ProviderTest, ReceiverThatFallsBehindLearnsHowManyItLostAndGoesOnWithTheO
 
   auto first = idle.recv();
   ASSERT_TRUE(std::holds_alternative<concurrency::Lagged>(first));
-  EXPECT_EQ(std::get<concurrency::Lagged>(first).count, sent - TelemetryProvider::broadcast_capacity);
+  EXPECT_EQ(std::get<concurrency::Lagged>(first).count,
+            sent - TelemetryProvider::broadcast_capacity);
   for (std::size_t i = 0; i < TelemetryProvider::broadcast_capacity; ++i) {
     ASSERT_EQ(next(idle), i % 2 == 0 ? "StartSession(game 0, version 1)" : "StopSession") << i;
   }
@@ -493,8 +495,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const ScriptProbe& probe) { return probe.deliveries >= 2; }},
         ShutdownCase{"pacing", 10ms, with([](Script& script) { script.pace = 10s; }), true,
                      [](const ScriptProbe& probe) { return probe.deliveries >= 1; }},
-        ShutdownCase{"fetch_hanging", 10ms, with([](Script& script) { script.samples = 0; }),
-                     true, [](const ScriptProbe& probe) { return probe.fetches >= 1; }}),
+        ShutdownCase{"fetch_hanging", 10ms, with([](Script& script) { script.samples = 0; }), true,
+                     [](const ScriptProbe& probe) { return probe.fetches >= 1; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

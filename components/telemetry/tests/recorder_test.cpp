@@ -60,7 +60,8 @@ class Recorder : public ::testing::Test {
   void SetUp() override {
     recorder_log().clear();
     folder_ = fs::temp_directory_path() /
-              ("drevane_recorder_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+              ("drevane_recorder_" + std::to_string(::getpid()) + "_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
               "recordings";
     fs::remove_all(folder_.parent_path());
   }
@@ -162,9 +163,9 @@ TEST_F(Recorder, WritesEachSessionToItsOwnFileByteForByte) {
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(paths[0].filename(), "session_2024-05-01_13-45_Assetto Corsa Competizione.jsonl.gz");
   EXPECT_EQ(lines_of(paths[0]),
-            (std::vector<std::string>{"{\"game\":\"ACC\",\"telemetry_version\":0}\n",
-                                      to_json(car_state(1000)) + "\n", to_json(car_state(2000)) + "\n",
-                                      to_json(car_state(3000)) + "\n"}));
+            (std::vector<std::string>{
+                "{\"game\":\"ACC\",\"telemetry_version\":0}\n", to_json(car_state(1000)) + "\n",
+                to_json(car_state(2000)) + "\n", to_json(car_state(3000)) + "\n"}));
   // A session without car states is the header line alone.
   EXPECT_EQ(paths[1].filename(), "session_2024-05-01_13-45_F1 24.jsonl.gz");
   EXPECT_EQ(lines_of(paths[1]),
@@ -235,7 +236,8 @@ TEST_F(Recorder, TextReachesTheFileWhileRecordingGoesOn) {
   telemetry_tx.send(car_state(1000));
   telemetry_tx.send(car_state(2000));
   const auto give_up = std::chrono::steady_clock::now() + 5s;
-  while (files().empty() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
+  while (files().empty() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(5ms);
   ASSERT_EQ(files().size(), 1u);
   const fs::path path = files()[0];
   // Without a trailer the reader reports an error after the last line; until then the text is

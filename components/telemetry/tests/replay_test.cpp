@@ -97,9 +97,27 @@ struct BuiltinExpectation {
 
 const std::vector<BuiltinExpectation> kBuiltins = {
     {"ABS.jsonl.gz", true, 5208, 79.1, {0.0f, 214.4f}, {0, 0}, {0}, 5208, {0}, true},
-    {"ACC Game.jsonl.gz", false, 3348, 51.3, {75.0f, 240.0f}, {1703, 9273}, {0, 3, 4, 5}, 2604, {0, 10, 11}, true},
+    {"ACC Game.jsonl.gz",
+     false,
+     3348,
+     51.3,
+     {75.0f, 240.0f},
+     {1703, 9273},
+     {0, 3, 4, 5},
+     2604,
+     {0, 10, 11},
+     true},
     {"Engine.jsonl.gz", true, 5208, 79.1, {0.0f, 0.0f}, {1730, 8607}, {0}, 0, {0}, false},
-    {"Gearshift.jsonl.gz", true, 5208, 79.1, {0.0f, 0.0f}, {0, 0}, {0, 1, 2, 3, 4, 5}, 0, {0}, false},
+    {"Gearshift.jsonl.gz",
+     true,
+     5208,
+     79.1,
+     {0.0f, 0.0f},
+     {0, 0},
+     {0, 1, 2, 3, 4, 5},
+     0,
+     {0},
+     false},
     {"Road Feel.jsonl.gz", true, 5208, 79.1, {0.0f, 0.0f}, {0, 0}, {0}, 0, {0}, true},
     {"WheelSlip.jsonl.gz", true, 5208, 79.1, {0.0f, 214.4f}, {0, 0}, {0}, 0, {0}, true},
 };
@@ -110,7 +128,8 @@ TEST(BuiltinRecordings, TableIsSortedAndLookedUpByExactName) {
   for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].file_name, kBuiltins[i].name);
   EXPECT_TRUE(find_builtin_recording("Road Feel.jsonl.gz").has_value());
   EXPECT_EQ(find_builtin_recording("Engine.jsonl.gz")->bytes.data(), table[2].bytes.data());
-  for (const char* missing : {"engine.jsonl.gz", "Engine", "Road  Feel.jsonl.gz", "", "Z.jsonl.gz"}) {
+  for (const char* missing :
+       {"engine.jsonl.gz", "Engine", "Road  Feel.jsonl.gz", "", "Z.jsonl.gz"}) {
     EXPECT_FALSE(find_builtin_recording(missing).has_value()) << missing;
   }
 }
@@ -139,7 +158,9 @@ TEST(BuiltinRecordings, EachHasTheDocumentedShape) {
       ASSERT_EQ(crlf, expected.spaced) << text;
       ASSERT_TRUE(text.ends_with("\n"));
       ASSERT_EQ(text.find(": ") != std::string::npos, expected.spaced) << text;
-      ASSERT_EQ(text.find("\"gear\":null") == std::string::npos && text.find("\"gear\": null") == std::string::npos, true);
+      ASSERT_EQ(text.find("\"gear\":null") == std::string::npos &&
+                    text.find("\"gear\": null") == std::string::npos,
+                true);
     }
 
     const auto states = car_states(lines);
@@ -175,8 +196,10 @@ TEST(BuiltinRecordings, EachHasTheDocumentedShape) {
 }
 
 TEST(BuiltinRecordings, DemonstrationsShareOneTimelineAndKeepOnlyTheirQuantity) {
-  const auto engine = car_states(decompressed_lines(find_builtin_recording("Engine.jsonl.gz")->bytes));
-  for (const char* name : {"ABS.jsonl.gz", "Gearshift.jsonl.gz", "Road Feel.jsonl.gz", "WheelSlip.jsonl.gz"}) {
+  const auto engine =
+      car_states(decompressed_lines(find_builtin_recording("Engine.jsonl.gz")->bytes));
+  for (const char* name :
+       {"ABS.jsonl.gz", "Gearshift.jsonl.gz", "Road Feel.jsonl.gz", "WheelSlip.jsonl.gz"}) {
     const auto other = car_states(decompressed_lines(find_builtin_recording(name)->bytes));
     ASSERT_EQ(other.size(), engine.size()) << name;
     for (std::size_t i = 0; i < engine.size(); ++i) {
@@ -201,7 +224,8 @@ class ReplayTest : public ::testing::Test {
   void SetUp() override {
     replay_log().clear();
     dir_ = fs::temp_directory_path() /
-           ("drevane_replay_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("drevane_replay_" + std::to_string(::getpid()) + "_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -222,7 +246,9 @@ class ReplayTest : public ::testing::Test {
     return StartReplayCommand{std::move(*file)};
   }
 
-  void start(const fs::path& path) { ASSERT_TRUE(replay_.controller.start_replay(file_command(path)).has_value()); }
+  void start(const fs::path& path) {
+    ASSERT_TRUE(replay_.controller.start_replay(file_command(path)).has_value());
+  }
 
   std::optional<SessionInfo> session() { return replay_.source->session_slot().get(); }
 
@@ -230,7 +256,9 @@ class ReplayTest : public ::testing::Test {
     return eventually([&] { return session() == expected; });
   }
 
-  static FetchResult fetch(SessionReader& reader) { return reader.get_telemetry(Clock::now() + 1s); }
+  static FetchResult fetch(SessionReader& reader) {
+    return reader.get_telemetry(Clock::now() + 1s);
+  }
 
   static CarState fetched_state(FetchResult result) {
     auto* fetched = std::get_if<Fetched>(&result);
@@ -267,7 +295,8 @@ TEST_F(ReplayTest, SourceIsTheReplayEntryOfTheList) {
 TEST_F(ReplayTest, RecorderFilesAndSpacedBuiltinsReplayAlikeFromTheirSecondCarState) {
   auto recorded = create_session_file(dir_, SessionInfo{Game::AssettoCorsaCompetizione, 0});
   ASSERT_TRUE(recorded.has_value());
-  for (int rpm : {1000, 2000, 3000}) ASSERT_TRUE(recorded->writer().write(line(sample(rpm))).has_value());
+  for (int rpm : {1000, 2000, 3000})
+    ASSERT_TRUE(recorded->writer().write(line(sample(rpm))).has_value());
   const fs::path recorded_path = recorded->path();
   std::optional<WritableFileForSession> slot(std::move(*recorded));
   flush_session_file(slot);
@@ -280,7 +309,8 @@ TEST_F(ReplayTest, RecorderFilesAndSpacedBuiltinsReplayAlikeFromTheirSecondCarSt
     CarState second;
   };
   Case cases[] = {{"recorder file", file_command(recorded_path), sample(2000)},
-                  {"built-in", StartReplayCommand{EmbeddedFile{engine->file_name, engine->bytes}}, engine_states[1]}};
+                  {"built-in", StartReplayCommand{EmbeddedFile{engine->file_name, engine->bytes}},
+                   engine_states[1]}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_TRUE(replay_.controller.stop_replay().has_value());
@@ -301,9 +331,9 @@ TEST_F(ReplayTest, StartLogNamesTheRecordingAndItsSize) {
             "StartReplayCommand { fd: EmbeddedFile(\"Engine.jsonl.gz\", " +
                 std::to_string(engine->bytes.size()) + " bytes) }");
   const fs::path path = recording("r.jsonl.gz", kAccHeader + line(sample(1)));
-  EXPECT_EQ(debug_text(file_command(path)),
-            "StartReplayCommand { fd: File(\"" + path.string() + "\", " +
-                std::to_string(fs::file_size(path)) + " bytes) }");
+  EXPECT_EQ(debug_text(file_command(path)), "StartReplayCommand { fd: File(\"" + path.string() +
+                                                "\", " + std::to_string(fs::file_size(path)) +
+                                                " bytes) }");
 }
 
 TEST_F(ReplayTest, HeaderDecidesGameAndVersion) {
@@ -324,10 +354,12 @@ TEST_F(ReplayTest, InputThatIsNoRecordingLeavesNoSessionAndTheThreadServing) {
   const std::pair<fs::path, std::string> cases[] = {
       {plain, "Failed to read header (first line)"},
       {recording("empty.jsonl.gz", ""), "Failed to read header (first line)"},
-      {recording("bad_header.jsonl.gz", "{\"game\":\"acc\",\"telemetry_version\":0}\n" + line(sample(1))),
+      {recording("bad_header.jsonl.gz",
+                 "{\"game\":\"acc\",\"telemetry_version\":0}\n" + line(sample(1))),
        "Failed to parse header"},
       {recording("header_only.jsonl.gz", kAccHeader), "Failed to read first telemetry line"},
-      {recording("bad_line.jsonl.gz", kAccHeader + "{\"lap\":1}\n"), "Failed to parse telemetry line"},
+      {recording("bad_line.jsonl.gz", kAccHeader + "{\"lap\":1}\n"),
+       "Failed to parse telemetry line"},
   };
   for (const auto& [path, message] : cases) {
     SCOPED_TRACE(path.filename().string());
@@ -365,8 +397,8 @@ TEST_F(ReplayTest, NewStartEndsTheRunningSessionAndTheNextOnePlaysTheNewRecordin
   auto first = replay_.source->open_session();
   EXPECT_EQ(fetched_state(fetch(*first)), sample(2));
 
-  start(recording("b.jsonl.gz", "{\"game\":\"F1 24\",\"telemetry_version\":3}\n" + line(sample(10)) +
-                                    line(sample(20))));
+  start(recording("b.jsonl.gz", "{\"game\":\"F1 24\",\"telemetry_version\":3}\n" +
+                                    line(sample(10)) + line(sample(20))));
   ASSERT_TRUE(session_becomes(SessionInfo{Game::F1_24, 3}));
   EXPECT_EQ(error_of(fetch(*first)), "Replay restarted with another recording");
   // The ended session did not take the new one's session or recording with it.
@@ -399,8 +431,8 @@ TEST_F(ReplayTest, LinesWithNonFiniteValuesAreSkippedAndBrokenLinesEndTheReplay)
   EXPECT_EQ(fetched_state(fetch(*reader)), sample(5));
   EXPECT_EQ(error_of(fetch(*reader)), "End of file");
 
-  start(recording("broken.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2)) + "{\"lap\":\n" +
-                                         line(sample(4))));
+  start(recording("broken.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2)) +
+                                         "{\"lap\":\n" + line(sample(4))));
   ASSERT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
   reader = replay_.source->open_session();
   EXPECT_EQ(fetched_state(fetch(*reader)), sample(2));
@@ -413,7 +445,9 @@ TEST_F(ReplayTest, ControllerReportsAThreadThatIsGone) {
   replay_.thread.join();
   EXPECT_FALSE(replay_.controller.stop_replay().has_value());
   const auto engine = find_builtin_recording("Engine.jsonl.gz");
-  EXPECT_FALSE(replay_.controller.start_replay(StartReplayCommand{EmbeddedFile{engine->file_name, engine->bytes}}).has_value());
+  EXPECT_FALSE(replay_.controller
+                   .start_replay(StartReplayCommand{EmbeddedFile{engine->file_name, engine->bytes}})
+                   .has_value());
 }
 
 TEST(ReplayLines, PaceIsTheRecordedIntervalInWholeMicroseconds) {
@@ -437,7 +471,8 @@ TEST(ReplayLines, NullOutsideTheGearMarksANonFiniteValue) {
       {"{\"lap\":1}", false},
       {"null", false},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(has_non_finite_value(text), expected) << text;
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(has_non_finite_value(text), expected) << text;
 }
 
 // --- Replay through the provider -----------------------------------------------------------
@@ -470,7 +505,8 @@ TEST_F(ReplayThroughProvider, GapsOfASecondAndMorePlayAndTheEndedReplayIsNotFoun
                                       line(sample(3, 1200)) + line(sample(4, 10))));
   auto message = next(receiver);
   ASSERT_TRUE(message && std::holds_alternative<StartSession>(*message));
-  EXPECT_EQ(std::get<StartSession>(*message).info, (SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+  EXPECT_EQ(std::get<StartSession>(*message).info,
+            (SessionInfo{Game::AssettoCorsaCompetizione, 0}));
   message = next(receiver);
   ASSERT_TRUE(message && std::holds_alternative<CarState>(*message));
   EXPECT_EQ(std::get<CarState>(*message), sample(2, 10));

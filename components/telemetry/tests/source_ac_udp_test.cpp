@@ -1,5 +1,3 @@
-#include "telemetry/sources/ac_udp.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,13 +7,14 @@
 
 #include "eventually.hpp"
 #include "gaugelet/udp_socket.hpp"
+#include "telemetry/sources/ac_udp.hpp"
 
 namespace telemetry {
 namespace {
 
 using namespace std::chrono_literals;
-using test_wait::eventually;
 using gaugelet::UdpSocket;
+using test_wait::eventually;
 namespace ac = gaugelet::ac_udp;
 
 // The game's side, played by the test on its own thread: answers handshakes and, once
@@ -47,7 +46,8 @@ class TestGame {
         const auto operation = std::to_integer<int>(buffer[8]);
         if (operation == 0) {
           ++handshakes;
-          (void)socket_.send_to(std::vector<std::byte>(ac::handshake_response_size), request->sender);
+          (void)socket_.send_to(std::vector<std::byte>(ac::handshake_response_size),
+                                request->sender);
         } else if (operation == 1) {
           subscriber = request->sender;
         } else if (operation == 3) {
@@ -170,8 +170,9 @@ TEST(AcSource, IdenticalRecordsAreNoSessionAndStopIsHonouredDuringTheWait) {
   // The loop let its client go (dismissed) and installed nothing.
   EXPECT_TRUE(eventually([&] { return game.dismisses.load() == 1; }));
   EXPECT_FALSE(source->session_slot().has_value());
-  EXPECT_EQ(std::get<TelemetryError>(source->open_session()->get_telemetry(Clock::now() + 1s)).message,
-            "no car info receiver");
+  EXPECT_EQ(
+      std::get<TelemetryError>(source->open_session()->get_telemetry(Clock::now() + 1s)).message,
+      "no car info receiver");
 }
 
 TEST(AcSource, APassWithoutDataStartsOverWithANewClient) {
@@ -180,7 +181,8 @@ TEST(AcSource, APassWithoutDataStartsOverWithANewClient) {
   auto source = make_ac_source(options_for(game, 700ms));
   std::jthread polling([&](std::stop_token stop) { source->poll(stop); });
   // Each pass ends after 700 ms with a dismiss; the next pass handshakes anew.
-  EXPECT_TRUE(eventually([&] { return game.dismisses.load() >= 1 && game.handshakes.load() >= 2; }));
+  EXPECT_TRUE(
+      eventually([&] { return game.dismisses.load() >= 1 && game.handshakes.load() >= 2; }));
   EXPECT_FALSE(source->session_slot().has_value());
   game.streaming = true;
   EXPECT_TRUE(eventually([&] { return source->session_slot().has_value(); }));

@@ -1,11 +1,10 @@
-#include "telemetry/sources/acc.hpp"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
-#include <unistd.h>
-
-#include <gtest/gtest.h>
+#include "telemetry/sources/acc.hpp"
 
 namespace telemetry {
 namespace {

@@ -1,5 +1,3 @@
-#include "telemetry/sources/f1_24.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,21 +11,22 @@
 #include "eventually.hpp"
 #include "gaugelet/f1_24_settings.hpp"
 #include "gaugelet/udp_socket.hpp"
+#include "telemetry/sources/f1_24.hpp"
 
 namespace telemetry {
 namespace {
 
 using namespace std::chrono_literals;
-using test_wait::eventually;
 using gaugelet::UdpSocket;
+using test_wait::eventually;
 
 // A Documents folder whose settings file names a free port, and a game that sends car-telemetry
 // packets (speed counting up) to it while `sending` is set.
 class F124SourceTest : public testing::Test {
  protected:
   void SetUp() override {
-    documents_ = std::filesystem::temp_directory_path() /
-                 ("f1-source-test-" + std::to_string(::getpid()));
+    documents_ =
+        std::filesystem::temp_directory_path() / ("f1-source-test-" + std::to_string(::getpid()));
     if (const char* old = std::getenv("XDG_DOCUMENTS_DIR")) saved_ = old;
     setenv("XDG_DOCUMENTS_DIR", documents_.c_str(), 1);
     port_ = UdpSocket::bind({asio::ip::address_v4::loopback(), 0})->local_endpoint().port();
@@ -110,7 +109,8 @@ TEST_F(F124SourceTest, FindsTheSessionAndReadsUntilTheGameFallsSilent) {
   }
   EXPECT_TRUE(saw_zero);
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(*error, (TelemetryError{"could not get sim state", TelemetryErrorKind::TelemetryReadError}));
+  EXPECT_EQ(*error,
+            (TelemetryError{"could not get sim state", TelemetryErrorKind::TelemetryReadError}));
 
   // The client went back into the slot; a search empties it.
   source->reset_for_search();

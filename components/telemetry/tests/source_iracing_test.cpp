@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,18 +21,18 @@ using gaugelet::IRacingClient;
 class MiniPage {
  public:
   MiniPage() {
-    put(0, 2);                  // version
-    put(4, 1);                  // connected
-    put(12, 1);                 // session-info update
-    put(16, 4);                 // session-info length
-    put(20, 256);               // session-info offset
-    put(24, 1);                 // one variable
-    put(28, 112);               // its header follows the page header
-    put(32, 1);                 // one buffer
-    put(36, 16);                // of 16 bytes
-    put(52, 272);               // at offset 272
-    put(112, 4);                // Float
-    put(120, 1);                // one element
+    put(0, 2);     // version
+    put(4, 1);     // connected
+    put(12, 1);    // session-info update
+    put(16, 4);    // session-info length
+    put(20, 256);  // session-info offset
+    put(24, 1);    // one variable
+    put(28, 112);  // its header follows the page header
+    put(32, 1);    // one buffer
+    put(36, 16);   // of 16 bytes
+    put(52, 272);  // at offset 272
+    put(112, 4);   // Float
+    put(120, 1);   // one element
     std::memcpy(bytes.data() + 128, "Speed", 5);
     std::memcpy(bytes.data() + 256, "a: 1", 4);
   }
@@ -107,8 +107,7 @@ class IRacingSourceTest : public ::testing::Test {
 
 TEST_F(IRacingSourceTest, PollingAnnouncesTheSessionOnceASampleCameAndStopsPromptly) {
   auto source = make_iracing_source(connector());
-  const auto stop_latency =
-      poll_until(*source, [&] { return source->session_slot().has_value(); });
+  const auto stop_latency = poll_until(*source, [&] { return source->session_slot().has_value(); });
   EXPECT_EQ(source->session_slot().get(), (SessionInfo{Game::IRacing, 0}));
   EXPECT_EQ(connects, 1);  // a connected client is kept, not replaced
   EXPECT_LT(stop_latency, 100ms);

@@ -1,5 +1,7 @@
 // The drives that the UDP fake games play: a recording is played at its recorded pace and
 // repeated; the scripted lap stays within what the games' packets can carry.
+#include "drive.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "ac_wire.hpp"
-#include "drive.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/gzip_writer.hpp"
 #include "telemetry/sources/ac_udp_convert.hpp"
@@ -56,9 +57,9 @@ TEST(AcFakeGame, ScriptedDriveRecordsConvertBackToTheDrive) {
     const auto datagram = fake_ac::car_info_datagram(fake_ac::car_info_from_state(drive));
     const auto message = gaugelet::ac_udp::decode_datagram(datagram);
     ASSERT_TRUE(message.has_value());
-    telemetry::CarState back = telemetry::ac_car_info_to_car_state(
-        std::get<gaugelet::ac_udp::RtCarInfo>(*message), drive.ms_since_last_update,
-        drive.ms_since_epoch);
+    telemetry::CarState back =
+        telemetry::ac_car_info_to_car_state(std::get<gaugelet::ac_udp::RtCarInfo>(*message),
+                                            drive.ms_since_last_update, drive.ms_since_epoch);
     EXPECT_EQ(back, drive) << seconds;
   }
 }

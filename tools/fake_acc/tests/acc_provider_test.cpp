@@ -1,12 +1,12 @@
 // The whole road with the fake game as a separate process: the provider finds the game, announces
 // the session, broadcasts converted car states and ends the session when the game goes away.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "acc_game_pages.hpp"
 #include "fake_common/testing/game_process.hpp"
@@ -24,7 +24,8 @@ using telemetry::TelemetryMessage;
 
 // The next message of the given kind within `timeout`, skipping others.
 template <typename Wanted>
-std::optional<Wanted> next_of(telemetry::TelemetryProvider::Receiver& receiver, Clock::duration timeout) {
+std::optional<Wanted> next_of(telemetry::TelemetryProvider::Receiver& receiver,
+                              Clock::duration timeout) {
   const auto give_up = Clock::now() + timeout;
   while (Clock::now() < give_up) {
     auto polled = receiver.recv_for(give_up - Clock::now());
@@ -35,7 +36,8 @@ std::optional<Wanted> next_of(telemetry::TelemetryProvider::Receiver& receiver, 
   return std::nullopt;
 }
 
-std::vector<std::unique_ptr<telemetry::TelemetrySource>> sources_for(const gaugelet::acc::PageNames& names) {
+std::vector<std::unique_ptr<telemetry::TelemetrySource>> sources_for(
+    const gaugelet::acc::PageNames& names) {
   std::vector<std::unique_ptr<telemetry::TelemetrySource>> sources;
   sources.push_back(telemetry::make_acc_source(names));
   sources.push_back(telemetry::make_ac_evo_source(names));
@@ -66,7 +68,8 @@ TEST(AccProvider, AccSessionStartsConvertsEndsAndTheSearchFindsAcEvoNext) {
   EXPECT_EQ(state->heading, (telemetry::Angle{30.f * 0.017453292f, 30.f}));
   EXPECT_EQ(state->velocity_vector, (telemetry::VelocityVector{1.f, 2.f, 3.f}));
   EXPECT_EQ(state->acceleration_vector.lateral, (telemetry::Acceleration{0.5f * 9.81f, 0.5f}));
-  EXPECT_EQ(state->acceleration_vector.longitudinal, (telemetry::Acceleration{-0.25f * 9.81f, -0.25f}));
+  EXPECT_EQ(state->acceleration_vector.longitudinal,
+            (telemetry::Acceleration{-0.25f * 9.81f, -0.25f}));
   EXPECT_EQ(state->wheels.front_left, (telemetry::WheelState{0.1f, 2.f, 0.03f}));
   EXPECT_EQ(state->driver_input.throttle_position, 0.6f);
   EXPECT_EQ(state->driver_input.brake_position, 0.1f);

@@ -1,11 +1,12 @@
+#include "gaugelet/acc_reader.hpp"
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "acc_game_pages.hpp"
-#include "gaugelet/acc_reader.hpp"
 #include "test_names.hpp"
 
 namespace fake_acc {
@@ -80,7 +81,8 @@ TEST(AccReader, ConnectsAndReplacesOnlyThePagesWhosePacketIdChanged) {
 
   game.pages.write_status(0);
   EXPECT_TRUE(std::holds_alternative<acc::NotLive>(acc::next_acc_state(*reader, within(1s))));
-  EXPECT_TRUE(std::holds_alternative<acc::WaitEnded>(acc::next_ac_evo_state(*reader, within(20ms))));
+  EXPECT_TRUE(
+      std::holds_alternative<acc::WaitEnded>(acc::next_ac_evo_state(*reader, within(20ms))));
 }
 
 TEST(AccReader, StatusAndVersionDecideWhichReaderConnects) {

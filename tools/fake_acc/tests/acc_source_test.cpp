@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <mutex>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "acc_game_pages.hpp"
 #include "drive.hpp"
@@ -20,8 +20,7 @@ using telemetry::Game;
 // The pages of a running game, with the steady drive. A test thread keeps writing samples while
 // the test itself changes the status, so both go through one lock.
 struct RunningGame {
-  RunningGame(bool ac_evo)
-      : names(prefixed_page_names(testing::unique_prefix())), pages(names) {
+  RunningGame(bool ac_evo) : names(prefixed_page_names(testing::unique_prefix())), pages(names) {
     pages.write_static(ac_evo ? u"" : u"1.9");
     status = ac_evo ? 0 : 2;
     next_sample();
@@ -31,8 +30,10 @@ struct RunningGame {
     Sample sample = steady_sample();
     sample.physics.packet_id = ++packet_id;
     pages.write_physics(sample.physics);
-    pages.write_graphics({.packet_id = packet_id, .status = status,
-                          .completed_laps = sample.completed_laps, .car_index = sample.car_index});
+    pages.write_graphics({.packet_id = packet_id,
+                          .status = status,
+                          .completed_laps = sample.completed_laps,
+                          .car_index = sample.car_index});
   }
   void set_status(std::int32_t new_status) {
     std::lock_guard lock(mutex);
@@ -50,7 +51,8 @@ struct RunningGame {
 std::optional<telemetry::SessionInfo> poll_for_session(telemetry::TelemetrySource& source) {
   std::jthread loop([&](std::stop_token stop) { source.poll(stop); });
   const auto give_up = Clock::now() + 2s;
-  while (Clock::now() < give_up && !source.session_slot().has_value()) std::this_thread::sleep_for(10ms);
+  while (Clock::now() < give_up && !source.session_slot().has_value())
+    std::this_thread::sleep_for(10ms);
   return source.session_slot().get();
 }
 
@@ -60,7 +62,8 @@ TEST(AccSource, PollingFindsTheGameAndSessionsConvertItsSamples) {
     Game game;
     float throttle;
   };
-  for (const Case c : {Case{false, Game::AssettoCorsaCompetizione, 0.6f}, Case{true, Game::AssettoCorsaEvo, 0.f}}) {
+  for (const Case c : {Case{false, Game::AssettoCorsaCompetizione, 0.6f},
+                       Case{true, Game::AssettoCorsaEvo, 0.f}}) {
     SCOPED_TRACE(c.ac_evo);
     RunningGame game(c.ac_evo);
     std::jthread writer([&](std::stop_token stop) {
@@ -69,8 +72,10 @@ TEST(AccSource, PollingFindsTheGameAndSessionsConvertItsSamples) {
         game.next_sample();
       }
     });
-    auto source = c.ac_evo ? telemetry::make_ac_evo_source(game.names) : telemetry::make_acc_source(game.names);
-    auto other = c.ac_evo ? telemetry::make_acc_source(game.names) : telemetry::make_ac_evo_source(game.names);
+    auto source = c.ac_evo ? telemetry::make_ac_evo_source(game.names)
+                           : telemetry::make_acc_source(game.names);
+    auto other = c.ac_evo ? telemetry::make_acc_source(game.names)
+                          : telemetry::make_ac_evo_source(game.names);
     std::jthread other_loop([&](std::stop_token stop) { other->poll(stop); });
 
     const auto session = poll_for_session(*source);
@@ -114,7 +119,8 @@ TEST(AccSource, AGameOutOfItsDriveFailsTheFetchButKeepsTheReader) {
   auto fetched = reader->get_telemetry(Clock::now() + 1s);
   ASSERT_TRUE(std::holds_alternative<telemetry::TelemetryError>(fetched));
   EXPECT_EQ(std::get<telemetry::TelemetryError>(fetched),
-            (telemetry::TelemetryError{"could not get sim state", telemetry::TelemetryErrorKind::TelemetryReadError}));
+            (telemetry::TelemetryError{"could not get sim state",
+                                       telemetry::TelemetryErrorKind::TelemetryReadError}));
 
   game.set_status(2);
   EXPECT_TRUE(std::holds_alternative<telemetry::Fetched>(reader->get_telemetry(Clock::now() + 1s)));
@@ -135,9 +141,11 @@ TEST(AccSource, AFetchThatOutlastsItsDeadlineDestroysTheReader) {
   auto reader = source->open_session();
   auto fetched = reader->get_telemetry(Clock::now() + 50ms);
   // The game may have written once more after the polling loop's first sample.
-  if (std::holds_alternative<telemetry::Fetched>(fetched)) fetched = reader->get_telemetry(Clock::now() + 50ms);
+  if (std::holds_alternative<telemetry::Fetched>(fetched))
+    fetched = reader->get_telemetry(Clock::now() + 50ms);
   EXPECT_TRUE(std::holds_alternative<telemetry::FetchTimedOut>(fetched));
-  EXPECT_EQ(std::get<telemetry::TelemetryError>(reader->get_telemetry(Clock::now() + 1s)).message, "No client");
+  EXPECT_EQ(std::get<telemetry::TelemetryError>(reader->get_telemetry(Clock::now() + 1s)).message,
+            "No client");
 }
 
 TEST(AccSource, PollingStopsPromptlyWhileConnectedOrWaitingOnAStalledGame) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
-
-#include <unistd.h>
 
 namespace fake_acc::testing {
 

@@ -45,10 +45,10 @@ void expect_steady_car_state(const CarState& s) {
     telemetry::WheelState actual;
     telemetry::WheelState expected;
   } wheels[] = {
-      {s.wheels.rear_left, {1.0f, 0.1f, 0.01f}},    // |-10| / 1000 * 1.0
-      {s.wheels.rear_right, {2.0f, 0.2f, 0.03f}},   // 20 / 1000 * 1.5
-      {s.wheels.front_left, {3.0f, 0.3f, 0.045f}},  // |-30| / 1000 * 1.5
-      {s.wheels.front_right, {4.0f, 0.4f, 0.052f}}, // 40 / 1000 * 1.3
+      {s.wheels.rear_left, {1.0f, 0.1f, 0.01f}},     // |-10| / 1000 * 1.0
+      {s.wheels.rear_right, {2.0f, 0.2f, 0.03f}},    // 20 / 1000 * 1.5
+      {s.wheels.front_left, {3.0f, 0.3f, 0.045f}},   // |-30| / 1000 * 1.5
+      {s.wheels.front_right, {4.0f, 0.4f, 0.052f}},  // 40 / 1000 * 1.3
   };
   for (const auto& w : wheels) {
     EXPECT_FLOAT_EQ(w.actual.slip, w.expected.slip);
@@ -60,16 +60,25 @@ void expect_steady_car_state(const CarState& s) {
 class F124Session : public testing::Test {
  protected:
   void SetUp() override {
-    documents_ = std::filesystem::temp_directory_path() /
-                 ("f1-session-test-" + std::to_string(::getpid()));
+    documents_ =
+        std::filesystem::temp_directory_path() / ("f1-session-test-" + std::to_string(::getpid()));
     setenv("XDG_DOCUMENTS_DIR", documents_.c_str(), 1);
     port_ = free_port();
   }
   void TearDown() override { std::filesystem::remove_all(documents_); }
 
   std::vector<std::string> game_command(const std::string& seconds) const {
-    return {FAKE_F1_24_PATH, "--documents", documents_.string(), "--port", std::to_string(port_),
-            "--drive", "steady", "--rate", "60", "--seconds", seconds};
+    return {FAKE_F1_24_PATH,
+            "--documents",
+            documents_.string(),
+            "--port",
+            std::to_string(port_),
+            "--drive",
+            "steady",
+            "--rate",
+            "60",
+            "--seconds",
+            seconds};
   }
 
   std::filesystem::path documents_;
@@ -120,18 +129,22 @@ TEST(F124FakeGame, ScriptedDrivePacketsConvertBackToTheDrive) {
     const auto sent = fake_f1_24::state_from_car_state(drive);
     gaugelet::f1_24::F124State received;
     const fake_f1_24::Frame frame{.number = 7, .session_time = 1.0f, .player_car_index = 5};
-    ASSERT_EQ(gaugelet::f1_24::apply_f1_24_datagram(received, fake_f1_24::car_telemetry_packet(sent.car_telemetry, frame)),
+    ASSERT_EQ(gaugelet::f1_24::apply_f1_24_datagram(
+                  received, fake_f1_24::car_telemetry_packet(sent.car_telemetry, frame)),
               gaugelet::f1_24::PacketOutcome::CarTelemetry);
-    ASSERT_EQ(gaugelet::f1_24::apply_f1_24_datagram(received, fake_f1_24::motion_ex_packet(sent.motion, frame)),
+    ASSERT_EQ(gaugelet::f1_24::apply_f1_24_datagram(
+                  received, fake_f1_24::motion_ex_packet(sent.motion, frame)),
               gaugelet::f1_24::PacketOutcome::MotionEx);
     const CarState back = telemetry::f1_24_state_to_car_state(received, 0, 0);
     EXPECT_NEAR(back.speed_kph, drive.speed_kph, 0.5f) << seconds;
     EXPECT_EQ(back.gear, drive.gear) << seconds;
     EXPECT_EQ(back.rpm, drive.rpm) << seconds;
-    EXPECT_FLOAT_EQ(back.driver_input.steering_angle.degrees, drive.driver_input.steering_angle.degrees)
+    EXPECT_FLOAT_EQ(back.driver_input.steering_angle.degrees,
+                    drive.driver_input.steering_angle.degrees)
         << seconds;
     EXPECT_FLOAT_EQ(back.wheels.rear_right.slip, drive.wheels.rear_right.slip) << seconds;
-    EXPECT_FLOAT_EQ(back.wheels.front_left.suspension_travel, drive.wheels.front_left.suspension_travel)
+    EXPECT_FLOAT_EQ(back.wheels.front_left.suspension_travel,
+                    drive.wheels.front_left.suspension_travel)
         << seconds;
   }
 }

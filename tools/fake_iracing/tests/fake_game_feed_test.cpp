@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -67,10 +66,10 @@ TEST(FakeGamePage, RecordedStatesReadBackThroughTheReader) {
   writer.publish(scripted_drive(0));
 
   const CarState recorded = recorded_state();
-  auto client = gaugelet::IRacingClient::attach(
-                    std::make_unique<MemoryGame>(page, writer,
-                                                 std::vector{sample_from_car_state(recorded)}))
-                    .value();
+  auto client =
+      gaugelet::IRacingClient::attach(
+          std::make_unique<MemoryGame>(page, writer, std::vector{sample_from_car_state(recorded)}))
+          .value();
   const auto frame = gaugelet::read_iracing_frame(client, std::chrono::steady_clock::now() + 1s);
   ASSERT_TRUE(frame) << frame.error().message;
   ASSERT_TRUE(frame->session_info);

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "telemetry/builtin_recordings.hpp"
 #include "telemetry/car_state_json.hpp"
@@ -30,7 +29,8 @@ struct ProbeRun {
   int exit_code = -1;
 };
 
-// Runs the probe with `arguments` (already quoted for the shell) and timestamps each line it prints.
+// Runs the probe with `arguments` (already quoted for the shell) and timestamps each line it
+// prints.
 ProbeRun run_probe(const std::string& arguments) {
   const std::string command = std::string("'") + DREVANE_PROBE + "' " + arguments + " 2>/dev/null";
   ProbeRun run;
@@ -67,7 +67,8 @@ std::vector<telemetry::CarState> recording_states(std::span<const std::uint8_t> 
   std::vector<telemetry::CarState> states;
   std::string line;
   reader.read_line(line);  // the session header
-  while (reader.read_line(line).value_or(0) > 0) states.push_back(*telemetry::car_state_from_json(line));
+  while (reader.read_line(line).value_or(0) > 0)
+    states.push_back(*telemetry::car_state_from_json(line));
   return states;
 }
 
@@ -79,7 +80,8 @@ TEST(Probe, BuiltinEngineRecordingPlaysPacedLikeTheRecording) {
 
   // The first car state of a recording only proves it holds car states; the replay starts with
   // the second.
-  const auto recorded = recording_states(telemetry::find_builtin_recording("Engine.jsonl.gz")->bytes);
+  const auto recorded =
+      recording_states(telemetry::find_builtin_recording("Engine.jsonl.gz")->bytes);
   double recorded_ms = 0;
   for (std::size_t i = 1; i < run.lines.size(); ++i) {
     ASSERT_EQ(car_state_of(run.lines[i].text), recorded[i]) << "line " << i;
@@ -87,7 +89,8 @@ TEST(Probe, BuiltinEngineRecordingPlaysPacedLikeTheRecording) {
   }
   EXPECT_GT(recorded.at(99).rpm, recorded.at(1).rpm);  // the engine climbs from idle
 
-  const auto played = std::chrono::duration<double, std::milli>(run.lines.back().at - run.lines[1].at).count();
+  const auto played =
+      std::chrono::duration<double, std::milli>(run.lines.back().at - run.lines[1].at).count();
   EXPECT_GE(played, 0.9 * recorded_ms);
   EXPECT_LE(played, recorded_ms + 3000);
 }
@@ -121,14 +124,10 @@ TEST(Probe, ReplaysAFileAndEndsAfterTheGivenTime) {
 
 TEST(Probe, RefusesWhatItCannotRun) {
   const std::pair<std::string, int> cases[] = {
-      {"--messages", 2},
-      {"--messages -1", 2},
-      {"--seconds soon", 2},
-      {"--seconds inf", 2},
-      {"--colour red", 2},
-      {"--builtin Engine --replay x.jsonl.gz", 2},
-      {"--builtin engine", 1},
-      {"--replay /nonexistent/recording.jsonl.gz", 1},
+      {"--messages", 2},       {"--messages -1", 2},
+      {"--seconds soon", 2},   {"--seconds inf", 2},
+      {"--colour red", 2},     {"--builtin Engine --replay x.jsonl.gz", 2},
+      {"--builtin engine", 1}, {"--replay /nonexistent/recording.jsonl.gz", 1},
   };
   for (const auto& [arguments, code] : cases) {
     const ProbeRun run = run_probe(arguments);

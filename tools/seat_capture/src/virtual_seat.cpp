@@ -1,13 +1,12 @@
 #include "seat_capture/virtual_seat.hpp"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace seat_capture {
 namespace {

@@ -69,7 +69,8 @@ TEST(SdlAudioHost, RefusesFormatsItCannotCarry) {
   ASSERT_TRUE(host.has_value()) << host.error();
   auto stream = (*host)->build_output_stream(
       platform::OutputDevice{"Brannoc Seat 8ch"}, platform::StreamConfig{8, 48000, 1024},
-      platform::SampleFormat::F64, [](std::span<std::byte>) {}, [](const platform::StreamError&) {});
+      platform::SampleFormat::F64, [](std::span<std::byte>) {},
+      [](const platform::StreamError&) {});
   ASSERT_FALSE(stream.has_value());
   EXPECT_EQ(stream.error(), "sample format F64 is not supported by the audio host");
 }

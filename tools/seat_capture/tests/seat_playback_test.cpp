@@ -64,8 +64,10 @@ TEST_P(SeatPlayback, TheDrivenChannelCarriesTheToneAndTheOthersStaySilent) {
   auto telemetry = concurrency::Broadcast<telemetry::TelemetryMessage>::create(1024);
   effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
                          std::make_shared<effects::LogAnalytics>(),
-                         [] { return std::expected<std::filesystem::path, std::string>(
-                                  std::unexpected(std::string("no settings in this test"))); },
+                         [] {
+                           return std::expected<std::filesystem::path, std::string>(
+                               std::unexpected(std::string("no settings in this test")));
+                         },
                          [] { ADD_FAILURE() << "the stream asked for a restart"; }};
   effects::EffectManager manager(found->seat, *host, found->device, found->config, app,
                                  telemetry.subscribe(), 1024);
@@ -92,8 +94,8 @@ TEST_P(SeatPlayback, TheDrivenChannelCarriesTheToneAndTheOthersStaySilent) {
     best = std::max(best, seat_capture::tone_amplitude(samples, device.channels(), c.channel,
                                                        c.frequency, rate));
     for (std::uint16_t channel = 0; channel < device.channels(); ++channel) {
-      loudest[channel] =
-          std::max(loudest[channel], seat_capture::channel_rms(samples, device.channels(), channel));
+      loudest[channel] = std::max(loudest[channel],
+                                  seat_capture::channel_rms(samples, device.channels(), channel));
     }
   }
   EXPECT_NEAR(best, c.amplitude, 0.02);
@@ -106,32 +108,31 @@ TEST_P(SeatPlayback, TheDrivenChannelCarriesTheToneAndTheOthersStaySilent) {
 
 INSTANTIATE_TEST_SUITE_P(
     RealAudio, SeatPlayback,
-    testing::Values(
-        PlaybackCase{"AbsOnTheFrontLeftSeatZone", VirtualSeat::Kind::Seat,
-                     effects::SeatKind::EightChannelSeat,
-                     [](std::uint32_t rate) {
-                       return std::make_unique<effects::Abs>(
-                           effects::ZoneList{{SeatZone::SeatFrontLeft, 0.5F}}, 1.0F, 1.0F, 1.0F,
-                           rate);
-                     },
-                     with_abs(), 0, 44.0, 0.5},
-        PlaybackCase{"EngineOnTheMiddleLeftSeatZone", VirtualSeat::Kind::Seat,
-                     effects::SeatKind::EightChannelSeat,
-                     [](std::uint32_t rate) {
-                       return std::make_unique<effects::Engine>(
-                           effects::ZoneList{{SeatZone::SeatMiddleLeft, 1.0F}}, 1.0F, 1.0F, 0.5F,
-                           rate, 1700.0F, 8000.0F);
-                     },
-                     at_rpm(3000), 4, 50.0, 0.5},
-        PlaybackCase{"AbsOnTheDebugDeviceTakesTheLaterZone", VirtualSeat::Kind::DebugDevice,
-                     effects::SeatKind::HeadPhones,
-                     [](std::uint32_t rate) {
-                       return std::make_unique<effects::Abs>(
-                           effects::ZoneList{{SeatZone::SeatFrontLeft, 0.4F},
-                                             {SeatZone::SeatFrontRight, 0.6F}},
-                           1.0F, 1.0F, 1.0F, rate);
-                     },
-                     with_abs(), 0, 44.0, 0.6}),
+    testing::Values(PlaybackCase{"AbsOnTheFrontLeftSeatZone", VirtualSeat::Kind::Seat,
+                                 effects::SeatKind::EightChannelSeat,
+                                 [](std::uint32_t rate) {
+                                   return std::make_unique<effects::Abs>(
+                                       effects::ZoneList{{SeatZone::SeatFrontLeft, 0.5F}}, 1.0F,
+                                       1.0F, 1.0F, rate);
+                                 },
+                                 with_abs(), 0, 44.0, 0.5},
+                    PlaybackCase{"EngineOnTheMiddleLeftSeatZone", VirtualSeat::Kind::Seat,
+                                 effects::SeatKind::EightChannelSeat,
+                                 [](std::uint32_t rate) {
+                                   return std::make_unique<effects::Engine>(
+                                       effects::ZoneList{{SeatZone::SeatMiddleLeft, 1.0F}}, 1.0F,
+                                       1.0F, 0.5F, rate, 1700.0F, 8000.0F);
+                                 },
+                                 at_rpm(3000), 4, 50.0, 0.5},
+                    PlaybackCase{"AbsOnTheDebugDeviceTakesTheLaterZone",
+                                 VirtualSeat::Kind::DebugDevice, effects::SeatKind::HeadPhones,
+                                 [](std::uint32_t rate) {
+                                   return std::make_unique<effects::Abs>(
+                                       effects::ZoneList{{SeatZone::SeatFrontLeft, 0.4F},
+                                                         {SeatZone::SeatFrontRight, 0.6F}},
+                                       1.0F, 1.0F, 1.0F, rate);
+                                 },
+                                 with_abs(), 0, 44.0, 0.6}),
     [](const auto& info) { return info.param.what; });
 
 }  // namespace

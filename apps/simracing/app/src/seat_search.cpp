@@ -35,8 +35,8 @@ std::vector<Candidate> candidates(platform::AudioHost& host) {
   return list;
 }
 
-std::expected<std::optional<std::size_t>, SeatSearchError> find_device(
-    platform::AudioHost& host, const std::string& name) {
+std::expected<std::optional<std::size_t>, SeatSearchError> find_device(platform::AudioHost& host,
+                                                                       const std::string& name) {
   const auto count = host.output_device_count();
   if (!count) return std::unexpected(DeviceQueryError{"Failed to get output devices"});
   for (std::size_t index = 0; index < *count; ++index) {

@@ -44,8 +44,8 @@ TEST_P(SeatSearch, PicksTheSeatAndPrintsItsFindings) {
     EXPECT_EQ(result->config.channels, effects::channel_count(*c.kind));
   } else {
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), SeatSearchError(NoDeviceFoundError{
-                                  "No matching device found for any seat"}));
+    EXPECT_EQ(result.error(),
+              SeatSearchError(NoDeviceFoundError{"No matching device found for any seat"}));
   }
 }
 

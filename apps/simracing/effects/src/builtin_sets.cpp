@@ -38,8 +38,7 @@ class SetBuilder {
   }
   SetBuilder& engine(ZoneList zones, float relative_gain, float idle_rpm, float max_rpm) {
     list_.push_back(std::make_unique<Engine>(std::move(zones), gains_.seat, gains_.backrest,
-                                             relative_gain, gains_.sample_rate, idle_rpm,
-                                             max_rpm));
+                                             relative_gain, gains_.sample_rate, idle_rpm, max_rpm));
     return *this;
   }
   SetBuilder& gear_shift(ZoneList zones, float relative_gain,
@@ -49,9 +48,8 @@ class SetBuilder {
     return *this;
   }
   SetBuilder& road_feel(ZoneList zones, float relative_gain, bool rear) {
-    list_.push_back(std::make_unique<RoadFeelFrontRear>(std::move(zones), gains_.seat,
-                                                        gains_.backrest, relative_gain,
-                                                        gains_.sample_rate, rear));
+    list_.push_back(std::make_unique<RoadFeelFrontRear>(
+        std::move(zones), gains_.seat, gains_.backrest, relative_gain, gains_.sample_rate, rear));
     return *this;
   }
   SetBuilder& wheel_slip(ZoneList zones, Wheel wheel, SlipTuning tuning) {

@@ -21,7 +21,7 @@ SetMaker assetto_corsa_set(const EffectSetKind& kind) {
   if (std::holds_alternative<Competitive>(kind)) return builtin::competitive;
   if (std::holds_alternative<Immersive>(kind)) return builtin::immersive;
   return std::get<Custome>(kind).set == DefaultSet::CompetetiveGT ? builtin::gt_competitive
-                                                                   : builtin::gt_immersive;
+                                                                  : builtin::gt_immersive;
 }
 
 SetMaker choose_set(telemetry::Game game, const EffectSetKind& kind) {
@@ -41,7 +41,9 @@ SetMaker choose_set(telemetry::Game game, const EffectSetKind& kind) {
 
 }  // namespace
 
-std::string_view debug_name(DefaultSet set) { return default_set_names.at(std::to_underlying(set)); }
+std::string_view debug_name(DefaultSet set) {
+  return default_set_names.at(std::to_underlying(set));
+}
 
 std::string debug(const EffectSetKind& kind) {
   if (std::holds_alternative<Competitive>(kind)) return "Competitive";

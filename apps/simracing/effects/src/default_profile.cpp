@@ -24,7 +24,8 @@ void merge_into(std::optional<UiEffect>& pending, std::string_view entry_name,
                        effect.customizations()};
     return;
   }
-  for (ActiveZones& zone : active_zones_of(effect)) pending->active_zones.push_back(std::move(zone));
+  for (ActiveZones& zone : active_zones_of(effect))
+    pending->active_zones.push_back(std::move(zone));
   if (auto extra = effect.customizations()) {
     if (!pending->customizations) {
       pending->customizations = std::move(extra);

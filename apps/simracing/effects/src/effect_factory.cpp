@@ -18,7 +18,8 @@ namespace {
 
 constexpr float engine_idle_rpm = 1700.0F;
 constexpr float engine_max_rpm = 8000.0F;
-constexpr GearShiftParams gear_shift_params{.upshift_ms = 120, .downshift_ms = 200, .frequency = 38.0F};
+constexpr GearShiftParams gear_shift_params{
+    .upshift_ms = 120, .downshift_ms = 200, .frequency = 38.0F};
 
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
@@ -95,8 +96,8 @@ std::optional<double> parse_decimal(std::string_view text) {
 }
 
 void warn_default(std::string_view key) {
-  logging::get("app_lib::effects::wheel_slip")->warn("Using default value for wheelslip value {}",
-                                                     key);
+  logging::get("app_lib::effects::wheel_slip")
+      ->warn("Using default value for wheelslip value {}", key);
 }
 
 // A finite number stored as text under `key`, or the default with a warning. A JSON number is not
@@ -140,7 +141,8 @@ EffectList wheel_slip_factory(ZoneList zones, float seat_gain, float backrest_ga
     }
   }
   EffectList list;
-  for (const Wheel wheel : {Wheel::FrontLeft, Wheel::FrontRight, Wheel::RearLeft, Wheel::RearRight}) {
+  for (const Wheel wheel :
+       {Wheel::FrontLeft, Wheel::FrontRight, Wheel::RearLeft, Wheel::RearRight}) {
     const std::string prefix(wheel_name(wheel));
     const std::string start_key = prefix + "__start_slip";
     const std::string max_key = prefix + "__max_slip";
@@ -163,8 +165,8 @@ EffectList wheel_slip_factory(ZoneList zones, float seat_gain, float backrest_ga
 
 EffectFactories effect_factories() {
   return {
-      {"engine", engine_factory},         {"abs", abs_factory},
-      {"gearShift", gear_shift_factory},  {"roadFeel", road_feel_factory},
+      {"engine", engine_factory},        {"abs", abs_factory},
+      {"gearShift", gear_shift_factory}, {"roadFeel", road_feel_factory},
       {"wheelSlip", wheel_slip_factory},
   };
 }
@@ -184,8 +186,8 @@ std::expected<EffectList, std::string> build_effects(const std::vector<UiEffect>
     }
     const auto factory = registry.find(effect.effect_name);
     if (factory == registry.end()) continue;
-    for (auto& made : factory->second(std::move(zones), gains.seat, gains.backrest, sample_rate,
-                                      effect)) {
+    for (auto& made :
+         factory->second(std::move(zones), gains.seat, gains.backrest, sample_rate, effect)) {
       built.push_back(std::move(made));
     }
   }

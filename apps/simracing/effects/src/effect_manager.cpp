@@ -47,9 +47,9 @@ EffectManager::EffectManager(const Seat& seat, std::shared_ptr<platform::AudioHo
   effects_->effects = default_effect_set(telemetry::Game::AssettoCorsa, Immersive{},
                                          config.sample_rate, 0.8F, 0.8F);
   log()->debug("Effect Manager Stream Config: {}", platform::debug(stream_config_));
-  effects_thread_ = std::jthread(effects_thread_main,
-                                 EffectsThreadState{std::move(telemetry), effects_, app_,
-                                                    config.sample_rate});
+  effects_thread_ =
+      std::jthread(effects_thread_main,
+                   EffectsThreadState{std::move(telemetry), effects_, app_, config.sample_rate});
 }
 
 EffectManager::~EffectManager() {
@@ -72,8 +72,15 @@ std::expected<void, PlaybackError> EffectManager::start_playback(const std::opti
   auto [report_sender, report_receiver] =
       concurrency::Channel<std::expected<void, std::string>>::create();
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  StreamThreadInputs inputs{std::move(stop_receiver), std::move(report_sender), host_, device_,
-                            stream_config_, sample_format_, *seat, effects_, app_.restart};
+  StreamThreadInputs inputs{std::move(stop_receiver),
+                            std::move(report_sender),
+                            host_,
+                            device_,
+                            stream_config_,
+                            sample_format_,
+                            *seat,
+                            effects_,
+                            app_.restart};
   StreamThread stream{std::jthread([inputs = std::move(inputs), finished]() mutable {
                         stream_thread_main(std::move(inputs));
                         finished->store(true);

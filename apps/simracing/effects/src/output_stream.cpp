@@ -63,16 +63,26 @@ platform::DataCallback OutputMixer::data_callback(std::shared_ptr<OutputMixer> m
                                                   platform::SampleFormat format) {
   using platform::SampleFormat;
   switch (format) {
-    case SampleFormat::I8: return typed_callback<std::int8_t>(std::move(mixer));
-    case SampleFormat::I16: return typed_callback<std::int16_t>(std::move(mixer));
-    case SampleFormat::I32: return typed_callback<std::int32_t>(std::move(mixer));
-    case SampleFormat::I64: return typed_callback<std::int64_t>(std::move(mixer));
-    case SampleFormat::U8: return typed_callback<std::uint8_t>(std::move(mixer));
-    case SampleFormat::U16: return typed_callback<std::uint16_t>(std::move(mixer));
-    case SampleFormat::U32: return typed_callback<std::uint32_t>(std::move(mixer));
-    case SampleFormat::U64: return typed_callback<std::uint64_t>(std::move(mixer));
-    case SampleFormat::F32: return typed_callback<float>(std::move(mixer));
-    case SampleFormat::F64: return typed_callback<double>(std::move(mixer));
+    case SampleFormat::I8:
+      return typed_callback<std::int8_t>(std::move(mixer));
+    case SampleFormat::I16:
+      return typed_callback<std::int16_t>(std::move(mixer));
+    case SampleFormat::I32:
+      return typed_callback<std::int32_t>(std::move(mixer));
+    case SampleFormat::I64:
+      return typed_callback<std::int64_t>(std::move(mixer));
+    case SampleFormat::U8:
+      return typed_callback<std::uint8_t>(std::move(mixer));
+    case SampleFormat::U16:
+      return typed_callback<std::uint16_t>(std::move(mixer));
+    case SampleFormat::U32:
+      return typed_callback<std::uint32_t>(std::move(mixer));
+    case SampleFormat::U64:
+      return typed_callback<std::uint64_t>(std::move(mixer));
+    case SampleFormat::F32:
+      return typed_callback<float>(std::move(mixer));
+    case SampleFormat::F64:
+      return typed_callback<double>(std::move(mixer));
   }
   return typed_callback<float>(std::move(mixer));
 }

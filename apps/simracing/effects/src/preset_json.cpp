@@ -157,9 +157,12 @@ json::ReadResult read_value(const json::Document& doc, const json::Value& value,
 
 json::ReadResult read_value(const json::Document& doc, const json::Value& value, ProfileV2& out) {
   const json::Field fields[] = {
-      json::field("profileName", out.profile_name), json::field("version", out.version),
-      json::field("author", out.author),            json::field("game", out.game),
-      json::field("tags", out.tags),                json::field("isFavourite", out.is_favourite),
+      json::field("profileName", out.profile_name),
+      json::field("version", out.version),
+      json::field("author", out.author),
+      json::field("game", out.game),
+      json::field("tags", out.tags),
+      json::field("isFavourite", out.is_favourite),
       json::field("effectSets", out.effect_sets),
   };
   return json::read_record(doc, value, "struct ProfileV2", fields);
@@ -174,7 +177,8 @@ json::ReadResult read_value(const json::Document& doc, const json::Value& value,
   return json::read_record(doc, value, "struct GainSettingsData", fields);
 }
 
-json::ReadResult read_value(const json::Document& doc, const json::Value& value, UserSettings& out) {
+json::ReadResult read_value(const json::Document& doc, const json::Value& value,
+                            UserSettings& out) {
   const json::Field fields[] = {json::field("effectSetName", out.effect_set_name),
                                 json::field("gain", out.gain)};
   return json::read_record(doc, value, "struct UserSettings", fields);
@@ -200,10 +204,12 @@ std::expected<Profile, json::ReadError> parse_profile(std::string_view text) {
   if (read_value(doc, *value, legacy)) return Profile{std::move(legacy)};
   ProfileV2 profile;
   if (read_value(doc, *value, profile)) return Profile{std::move(profile)};
-  return std::unexpected(json::ReadError{"data did not match any variant of untagged enum Profile"});
+  return std::unexpected(
+      json::ReadError{"data did not match any variant of untagged enum Profile"});
 }
 
-std::expected<ProfileV2, json::ReadError> profile_v2_from_value(const nlohmann::ordered_json& value) {
+std::expected<ProfileV2, json::ReadError> profile_v2_from_value(
+    const nlohmann::ordered_json& value) {
   return json::read_generic<ProfileV2>(value);
 }
 
@@ -237,8 +243,8 @@ std::expected<std::pair<std::string, std::string>, json::WriteError> serialize_p
   return std::pair{profile.profile_name, std::move(text)};
 }
 
-std::expected<void, json::WriteError> serialize_ui_effect_list(std::string& out,
-                                                               const std::vector<UiEffect>& effects) {
+std::expected<void, json::WriteError> serialize_ui_effect_list(
+    std::string& out, const std::vector<UiEffect>& effects) {
   return write_or_restore(out, json::Style::Compact,
                           [&](json::Writer& w) { return write_effect_list(w, effects); });
 }

@@ -40,10 +40,9 @@ std::string_view RoadFeelFrontRear::name() const {
 
 void RoadFeelFrontRear::update(const telemetry::CarState& state) {
   const telemetry::Wheels& wheels = state.wheels;
-  const Travel travel = rear_ ? Travel{wheels.rear_left.suspension_travel,
-                                       wheels.rear_right.suspension_travel}
-                              : Travel{wheels.front_left.suspension_travel,
-                                       wheels.front_right.suspension_travel};
+  const Travel travel =
+      rear_ ? Travel{wheels.rear_left.suspension_travel, wheels.rear_right.suspension_travel}
+            : Travel{wheels.front_left.suspension_travel, wheels.front_right.suspension_travel};
   if (!std::isfinite(travel.left) || !std::isfinite(travel.right)) return;
 
   ring_[ring_index_] = travel;

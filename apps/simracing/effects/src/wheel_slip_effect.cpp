@@ -16,10 +16,14 @@ constexpr std::array<std::string_view, 4> wheel_names{"front_left", "front_right
 
 const telemetry::WheelState& wheel_state(const telemetry::Wheels& wheels, Wheel wheel) {
   switch (wheel) {
-    case Wheel::FrontLeft: return wheels.front_left;
-    case Wheel::FrontRight: return wheels.front_right;
-    case Wheel::RearLeft: return wheels.rear_left;
-    case Wheel::RearRight: return wheels.rear_right;
+    case Wheel::FrontLeft:
+      return wheels.front_left;
+    case Wheel::FrontRight:
+      return wheels.front_right;
+    case Wheel::RearLeft:
+      return wheels.rear_left;
+    case Wheel::RearRight:
+      return wheels.rear_right;
   }
   std::unreachable();
 }
@@ -63,9 +67,8 @@ void WheelSlip::update(const telemetry::CarState& state) {
   const telemetry::WheelState& reading = wheel_state(state.wheels, wheel_);
   if (const auto larger = larger_reading(reading.slip, reading.slip_angle)) {
     const float x = std::fmin(max_slip_, std::fabs(*larger));
-    oscillator_.set_target_amplitude(start_slip_ > x ? 0.0F
-                                                     : std::sqrt(x - start_slip_) /
-                                                           std::sqrt(max_slip_ - start_slip_));
+    oscillator_.set_target_amplitude(
+        start_slip_ > x ? 0.0F : std::sqrt(x - start_slip_) / std::sqrt(max_slip_ - start_slip_));
   }
   const float speed = state.speed_kph;
   if (std::isfinite(speed)) {

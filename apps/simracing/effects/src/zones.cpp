@@ -38,5 +38,4 @@ std::expected<SeatZone, std::string> parse_seat_zone(std::string_view name) {
   return std::unexpected(fmt::format("Invalid Zone Name {}", name));
 }
 
-
 }  // namespace effects

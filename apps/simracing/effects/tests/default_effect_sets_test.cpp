@@ -57,9 +57,16 @@ ExpectedSet competitive_set(float front_gain, Slip front, float rear_gain, Slip 
 ExpectedSet immersive_set(float gear_gain, float road_gain, float front_gain, Slip front,
                           float rear_gain, Slip rear) {
   return {
-      {"engine", {{SFL, 0.4F}, {SFR, 0.4F}, {BBL, 0.6F}, {BBR, 0.6F}}, 0.2F, {}, {},
+      {"engine",
+       {{SFL, 0.4F}, {SFR, 0.4F}, {BBL, 0.6F}, {BBR, 0.6F}},
+       0.2F,
+       {},
+       {},
        Rpm{1700, 8000}},
-      {"gearShift", {{SFL, 0.3F}, {SFR, 0.3F}, {BBL, 0.8F}, {BBR, 0.8F}}, gear_gain, {},
+      {"gearShift",
+       {{SFL, 0.3F}, {SFR, 0.3F}, {BBL, 0.8F}, {BBR, 0.8F}},
+       gear_gain,
+       {},
        default_gear},
       {"abs", {{SFR, 0.9F}, {SFL, 0.9F}, {BBL, 0.2F}, {BBR, 0.2F}}, 1.6F},
       {"road_feel_front_rear_front", {{SFL, 0.9F}, {SFR, 0.9F}}, road_gain},
@@ -73,15 +80,20 @@ ExpectedSet immersive_set(float gear_gain, float road_gain, float front_gain, Sl
 
 const ExpectedSet competitive = competitive_set(1.0F, {1.1F, 5.0F}, 1.5F, {1.0F, 8.0F});
 const ExpectedSet gt_competitive = competitive_set(1.3F, {0.9F, 5.0F}, 1.5F, {0.8F, 8.0F});
-const ExpectedSet immersive =
-    immersive_set(3.5F, 1.0F, 1.5F, {1.0F, 6.0F}, 1.7F, {0.8F, 10.0F});
-const ExpectedSet gt_immersive =
-    immersive_set(2.0F, 1.3F, 2.5F, {0.8F, 6.0F}, 2.7F, {0.6F, 10.0F});
+const ExpectedSet immersive = immersive_set(3.5F, 1.0F, 1.5F, {1.0F, 6.0F}, 1.7F, {0.8F, 10.0F});
+const ExpectedSet gt_immersive = immersive_set(2.0F, 1.3F, 2.5F, {0.8F, 6.0F}, 2.7F, {0.6F, 10.0F});
 const ExpectedSet f1_24 = {
     {"abs", {{SFL, 1}, {SFR, 1}, {SML, 1}, {SMR, 1}}, 1.5F},
-    {"engine", {{SFL, 0.4F}, {SFR, 0.4F}, {BBL, 0.6F}, {BBR, 0.6F}}, 0.2F, {}, {},
+    {"engine",
+     {{SFL, 0.4F}, {SFR, 0.4F}, {BBL, 0.6F}, {BBR, 0.6F}},
+     0.2F,
+     {},
+     {},
      Rpm{3600, 20000}},
-    {"gearShift", {{SFL, 0.3F}, {SFR, 0.3F}, {BBL, 0.8F}, {BBR, 0.8F}}, 2.0F, {},
+    {"gearShift",
+     {{SFL, 0.3F}, {SFR, 0.3F}, {BBL, 0.8F}, {BBR, 0.8F}},
+     2.0F,
+     {},
      GearShiftParams{12, 200, 50.0F}},
     {"road_feel_front_rear_front", {{SFL, 0.9F}, {SFR, 0.9F}}, 1.0F},
     {"road_feel_front_rear_rear", {{BBL, 0.9F}, {BBR, 0.9F}}, 1.0F},
@@ -137,7 +149,8 @@ TEST(DefaultEffectSet, EveryGameAndKindGetsItsTunedSet) {
     std::array<const ExpectedSet*, 5> sets;  // in the order of `kinds`
   };
   const Row rows[] = {
-      {Game::AssettoCorsa, {&competitive, &immersive, &gt_immersive, &gt_competitive, &gt_immersive}},
+      {Game::AssettoCorsa,
+       {&competitive, &immersive, &gt_immersive, &gt_competitive, &gt_immersive}},
       {Game::AssettoCorsaCompetizione,
        {&competitive, &immersive, &competitive, &competitive, &competitive}},
       {Game::AssettoCorsaEvo, {&competitive, &immersive, &competitive, &competitive, &competitive}},
@@ -156,8 +169,8 @@ TEST(DefaultEffectSet, EveryGameAndKindGetsItsTunedSet) {
 TEST(DefaultEffectSet, LogsGameAndKind) {
   const test_support::LogCapture log("app_lib::effects::customization::default_effect_sets");
   default_effect_set(Game::AssettoCorsa, Immersive{}, 48000, 0.8F, 0.8F);
-  default_effect_set(Game::AssettoCorsaCompetizione, Custome{DefaultSet::ImmersiveGT}, 48000,
-                     0.8F, 0.8F);
+  default_effect_set(Game::AssettoCorsaCompetizione, Custome{DefaultSet::ImmersiveGT}, 48000, 0.8F,
+                     0.8F);
   default_effect_set(Game::F1_24, Competitive{}, 48000, 0.8F, 0.8F);
   EXPECT_EQ(log.lines(),
             (std::vector<test_support::LogLine>{

@@ -1,11 +1,11 @@
 #include "effects/effect_factory.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "effects/road_feel_effect.hpp"
 #include "effects/wheel_slip_effect.hpp"
@@ -36,9 +36,9 @@ std::vector<std::string> texts(const LogCapture& capture) {
 }
 
 TEST(BuildEffects, BuildsKnownEntriesInOrderAndSkipsUnknownNamesSilently) {
-  const auto built = build_effects(
-      {entry("engine", {}, 0.5F), entry("Engine"), entry("foo"), entry("abs")}, effect_factories(),
-      gains, rate);
+  const auto built =
+      build_effects({entry("engine", {}, 0.5F), entry("Engine"), entry("foo"), entry("abs")},
+                    effect_factories(), gains, rate);
   ASSERT_TRUE(built);
   EXPECT_EQ(names_of(*built), (std::vector<std::string>{"engine", "abs"}));
   EXPECT_FLOAT_EQ((*built)[0]->relative_gain(), 0.5F);
@@ -47,19 +47,19 @@ TEST(BuildEffects, BuildsKnownEntriesInOrderAndSkipsUnknownNamesSilently) {
 }
 
 TEST(BuildEffects, OneBadZoneNameRefusesTheWholeListEvenForAnUnknownEffect) {
-  const auto built = build_effects({entry("abs", {{"seatFrontLeft", 1.0F}}),
-                                    entry("nothing", {{"seatfrontleft", 1.0F}})},
-                                   effect_factories(), gains, rate);
+  const auto built = build_effects(
+      {entry("abs", {{"seatFrontLeft", 1.0F}}), entry("nothing", {{"seatfrontleft", 1.0F}})},
+      effect_factories(), gains, rate);
   ASSERT_FALSE(built);
   EXPECT_EQ(built.error(), "Invalid Zone Name seatfrontleft");
 }
 
 TEST(BuildEffects, RoadFeelSplitsZonesByAxleAndWarnsForMiddleSeatZones) {
   LogCapture log("app_lib::effects::road_feel_front_rear");
-  const auto built = build_effects({entry("roadFeel", {{"seatFrontLeft", 1.0F},
-                                                       {"seatMiddleLeft", 0.5F},
-                                                       {"backrestBottomLeft", 0.7F}})},
-                                   effect_factories(), gains, rate);
+  const auto built = build_effects(
+      {entry("roadFeel",
+             {{"seatFrontLeft", 1.0F}, {"seatMiddleLeft", 0.5F}, {"backrestBottomLeft", 0.7F}})},
+      effect_factories(), gains, rate);
   ASSERT_TRUE(built);
   ASSERT_EQ(built->size(), 2u);
   EXPECT_EQ(std::vector<ZoneAmplitude>((*built)[0]->zones().begin(), (*built)[0]->zones().end()),
@@ -81,9 +81,9 @@ const WheelSlip& slip_at(const EffectList& list, std::size_t index) {
 
 TEST(BuildEffects, WheelSlipGroupsZonesByWheelWithDefaultsAndEightWarnings) {
   LogCapture log("app_lib::effects::wheel_slip");
-  const auto built = build_effects(
-      {entry("wheelSlip", {{"seatFrontLeft", 1.0F}, {"backrestMiddleRight", 0.5F}})},
-      effect_factories(), gains, rate);
+  const auto built =
+      build_effects({entry("wheelSlip", {{"seatFrontLeft", 1.0F}, {"backrestMiddleRight", 0.5F}})},
+                    effect_factories(), gains, rate);
   ASSERT_TRUE(built);
   ASSERT_EQ(built->size(), 4u);
   EXPECT_EQ(slip_at(*built, 0).zones().size(), 1u);
@@ -133,9 +133,10 @@ TEST(BuildEffects, WheelSlipParametersComeFromDecimalTextsOnly) {
 class ConfigFolder : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("drevane-factory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::temp_directory_path() /
+        ("drevane-factory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "config");
   }
@@ -153,9 +154,8 @@ TEST_F(ConfigFolder, LoadCustomEffectSetReadsOnlyPresetsInsideTheFolder) {
         R"({"profileName":"Mine","version":2,"author":"me","game":"ACC","tags":[],)"
         R"("isFavourite":false,"effectSets":[{"effectName":"abs","activeZones":[]}]})");
   write("config/Legacy.json", R"([{"effectName":"abs","activeZones":[]}])");
-  write("outside.json",
-        R"({"profileName":"x","version":2,"author":"","game":"AC","tags":[],)"
-        R"("isFavourite":false,"effectSets":[]})");
+  write("outside.json", R"({"profileName":"x","version":2,"author":"","game":"AC","tags":[],)"
+                        R"("isFavourite":false,"effectSets":[]})");
 
   const auto mine = load_custom_effect_set(config(), "Mine", gains, rate);
   ASSERT_TRUE(mine);
@@ -195,7 +195,8 @@ TEST_F(ConfigFolder, ProfileNamesLeaveOutSettingsFilesAndListingErrors) {
 }
 
 TEST(CreateDefaultProfile, MergesSplitKindsIntoOneEntryEachAfterTheOthers) {
-  const ProfileV2 profile = create_default_profile("Immersive AC GT", DefaultSet::ImmersiveGT, rate);
+  const ProfileV2 profile =
+      create_default_profile("Immersive AC GT", DefaultSet::ImmersiveGT, rate);
   EXPECT_EQ(profile.profile_name, "Immersive AC GT");
   EXPECT_EQ(profile.author, "Powered by Brannoc!");
   EXPECT_EQ(profile.game, telemetry::Game::AssettoCorsa);

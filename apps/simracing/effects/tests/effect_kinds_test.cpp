@@ -54,11 +54,9 @@ TEST(EngineEffect, TargetAndFrequencyFollowRpm) {
   };
   for (const Row& row : {
            Row{1700, 8000, 1700, 1.0F, 28.333334F},  // 1.16038 limited to 1
-           Row{1700, 8000, 4850, 0.83019F, 80.833336F},
-           Row{1700, 8000, 8000, 0.5F, 133.33333F},
+           Row{1700, 8000, 4850, 0.83019F, 80.833336F}, Row{1700, 8000, 8000, 0.5F, 133.33333F},
            Row{1700, 8000, 13000, -0.024111F, 216.66667F},  // no lower bound
-           Row{1700, 8000, 0, 1.0F, 0.0F},
-           Row{3600, 20000, 20000, 0.5F, 333.33334F},
+           Row{1700, 8000, 0, 1.0F, 0.0F}, Row{3600, 20000, 20000, 0.5F, 333.33334F},
            Row{3000, 3000, 3000, 1.0F, 50.0F},  // 0/0 counts as full strength
        }) {
     SCOPED_TRACE(testing::Message() << row.idle << "/" << row.max << " at " << row.rpm);
@@ -128,8 +126,8 @@ TEST(WheelSlipEffect, TargetFromTheLargerReadingAndFrequencyFromSpeed) {
 TEST(WheelSlipEffect, NonFiniteReadingsLeaveTargetAndFrequencyAsTheyWere) {
   WheelSlip slip({}, 1.0F, 1.0F, 1.0F, rate, Wheel::RearLeft, 1.0F, 6.0F);
   slip.update(slip_state(2.0F, 0.0F, 100.0F));
-  for (const auto& [s, a, v] : {std::tuple{nan, nan, nan}, std::tuple{inf, -inf, inf},
-                                std::tuple{nan, inf, -inf}}) {
+  for (const auto& [s, a, v] :
+       {std::tuple{nan, nan, nan}, std::tuple{inf, -inf, inf}, std::tuple{nan, inf, -inf}}) {
     slip.update(slip_state(s, a, v));
     EXPECT_NEAR(target(slip), 0.44721F, 1e-5F);
     EXPECT_EQ(frequency(slip), 52.0F);
@@ -140,12 +138,13 @@ TEST(WheelSlipEffect, ReadsItsOwnWheelAndIsNamedAfterIt) {
   struct Row {
     Wheel wheel;
     std::string_view name;
-    telemetry::WheelState telemetry::Wheels::* member;
+    telemetry::WheelState telemetry::Wheels::*member;
   };
-  for (const Row& row : {Row{Wheel::FrontLeft, "wheel_slip_front_left", &telemetry::Wheels::front_left},
-                         Row{Wheel::FrontRight, "wheel_slip_front_right", &telemetry::Wheels::front_right},
-                         Row{Wheel::RearLeft, "wheel_slip_rear_left", &telemetry::Wheels::rear_left},
-                         Row{Wheel::RearRight, "wheel_slip_rear_right", &telemetry::Wheels::rear_right}}) {
+  for (const Row& row :
+       {Row{Wheel::FrontLeft, "wheel_slip_front_left", &telemetry::Wheels::front_left},
+        Row{Wheel::FrontRight, "wheel_slip_front_right", &telemetry::Wheels::front_right},
+        Row{Wheel::RearLeft, "wheel_slip_rear_left", &telemetry::Wheels::rear_left},
+        Row{Wheel::RearRight, "wheel_slip_rear_right", &telemetry::Wheels::rear_right}}) {
     WheelSlip slip({}, 1.0F, 1.0F, 1.0F, rate, row.wheel, 1.0F, 6.0F);
     EXPECT_EQ(slip.name(), row.name);
     telemetry::CarState state;
@@ -167,16 +166,16 @@ TEST(WheelSlipEffect, CustomizationsHoldBothParametersWithTwoDecimals) {
   EXPECT_EQ(slip.customizations(), expected);
 
   const WheelSlip front({}, 1.0F, 1.0F, 1.0F, rate, Wheel::FrontRight, 1.1F, 5.0F);
-  EXPECT_EQ(front.customizations(),
-            (Customizations{{"front_right__start_slip", "1.10"}, {"front_right__max_slip", "5.00"}}));
+  EXPECT_EQ(front.customizations(), (Customizations{{"front_right__start_slip", "1.10"},
+                                                    {"front_right__max_slip", "5.00"}}));
 }
 
 TEST(WheelSlipEffect, UnusableParametersAreReplacedByDefaultsWithAWarning) {
   struct Row {
     float start, max;
   };
-  for (const Row& row : {Row{6.0F, 6.0F}, Row{7.0F, 6.0F}, Row{nan, 6.0F}, Row{1.0F, inf},
-                         Row{-inf, 6.0F}}) {
+  for (const Row& row :
+       {Row{6.0F, 6.0F}, Row{7.0F, 6.0F}, Row{nan, 6.0F}, Row{1.0F, inf}, Row{-inf, 6.0F}}) {
     SCOPED_TRACE(testing::Message() << row.start << " / " << row.max);
     const test_support::LogCapture log("app_lib::effects::wheel_slip");
     WheelSlip slip({}, 1.0F, 1.0F, 1.0F, rate, Wheel::FrontLeft, row.start, row.max);
@@ -219,12 +218,11 @@ TEST(RoadFeelEffect, StrengthFromTheDeviationOverTheWindow) {
     float target, frequency;
   };
   for (const Row& row : {
-           Row{0.0F, 0.0F, 42.0F},
-           Row{0.0005F, 0.0F, 42.0F},         // v = 0.05: dead zone
-           Row{0.001F, 0.11696F, 41.72F},     // v = 0.1 → base 0.04
-           Row{0.0056F, 0.62996F, 38.5F},     // base 0.5
-           Row{0.0106F, 1.0F, 35.0F},         // base 1
-           Row{0.02F, 1.0F, 35.0F},           // limited to 1
+           Row{0.0F, 0.0F, 42.0F}, Row{0.0005F, 0.0F, 42.0F},  // v = 0.05: dead zone
+           Row{0.001F, 0.11696F, 41.72F},                      // v = 0.1 → base 0.04
+           Row{0.0056F, 0.62996F, 38.5F},                      // base 0.5
+           Row{0.0106F, 1.0F, 35.0F},                          // base 1
+           Row{0.02F, 1.0F, 35.0F},                            // limited to 1
        }) {
     SCOPED_TRACE(row.deviation);
     RoadFeelFrontRear road({}, 1.0F, 1.0F, 1.0F, rate, false);

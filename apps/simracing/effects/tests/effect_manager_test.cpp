@@ -124,10 +124,10 @@ TEST_F(EffectManagerTest, StartsWithTheImmersiveSetAndABufferWithinTheDevicesRan
     std::uint32_t wanted;
     std::uint32_t frames;
   };
-  for (const Case& c : {Case{std::nullopt, 512, 512}, Case{platform::BufferSizeRange{256, 4096}, 512, 512},
-                        Case{platform::BufferSizeRange{1024, 4096}, 512, 1024},
-                        Case{platform::BufferSizeRange{64, 300}, 512, 300},
-                        Case{std::nullopt, 1024, 1024}}) {
+  for (const Case& c :
+       {Case{std::nullopt, 512, 512}, Case{platform::BufferSizeRange{256, 4096}, 512, 512},
+        Case{platform::BufferSizeRange{1024, 4096}, 512, 1024},
+        Case{platform::BufferSizeRange{64, 300}, 512, 300}, Case{std::nullopt, 1024, 1024}}) {
     OutputConfig config = kConfig;
     config.buffer_size = c.range;
     const auto manager = make(config, c.wanted);
@@ -208,7 +208,8 @@ TEST_F(EffectManagerTest, StreamErrorPrintsTheErrorAndRestarts) {
   const auto manager = make();
   ASSERT_TRUE(manager->start_playback(kSeat).has_value());
   testing::internal::CaptureStdout();
-  host_->streams()[0]->fail(platform::StreamError{platform::StreamError::Kind::DeviceNotAvailable, {}});
+  host_->streams()[0]->fail(
+      platform::StreamError{platform::StreamError::Kind::DeviceNotAvailable, {}});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "DeviceNotAvailable\n");
   EXPECT_EQ(restarts_, 1);
 }
@@ -269,10 +270,10 @@ TEST_F(EffectManagerTest, SessionStartSetsTheGameAndReloadsAStoredBuiltInSet) {
 TEST_F(EffectManagerTest, SessionStartKeepsTheListForCustomNamesAndUnreadableSettings) {
   for (const std::string& settings : std::vector<std::string>{
            R"({"effectSetName":"internal:immersive","gain":{"seat":50,"backrest":50}})",
-        R"({"effectSetName":"INTERNAL:IMMERSIVE ","gain":{"seat":50,"backrest":50}})",
-        R"({"effectSetName":"My preset","gain":{"seat":50,"backrest":50}})",
-        R"({"effectSetName":"INTERNAL:IMMERSIVE","gain":{"seat":50.5,"backrest":50}})",
-        std::string("not json"), std::string()}) {
+           R"({"effectSetName":"INTERNAL:IMMERSIVE ","gain":{"seat":50,"backrest":50}})",
+           R"({"effectSetName":"My preset","gain":{"seat":50,"backrest":50}})",
+           R"({"effectSetName":"INTERNAL:IMMERSIVE","gain":{"seat":50.5,"backrest":50}})",
+           std::string("not json"), std::string()}) {
     SCOPED_TRACE(settings);
     journal_.clear();
     if (settings.empty()) {

@@ -34,20 +34,19 @@ class GearShiftTest : public ::testing::Test {
 TEST_F(GearShiftTest, PulseStrengthPerGearAndReleaseAfterUpshiftOrDownshiftTime) {
   struct Step {
     std::optional<std::int32_t> gear;
-    float pulse;             // target right after the update
+    float pulse;              // target right after the update
     std::int64_t release_ms;  // 0: no pulse, nothing scheduled
   };
   // From neutral; each step first lets the previous pulse run out.
   for (const Step& step : {
-           Step{2, 0.8F, 12},     // up from neutral
-           Step{3, 0.7F, 12},     // up
-           Step{1, 0.9F, 200},    // down
-           Step{1, 0.0F, 0},      // same gear: nothing
-           Step{std::nullopt, 0.0F, 0},  // no gear reading: nothing
-           Step{0, 0.0F, 0},      // neutral only remembers itself
-           Step{1, 0.9F, 12},     // so first counts as an upshift
-           Step{6, 0.4F, 12},
-           Step{-1, 1.1F, 200},   // reverse is below every gear
+           Step{2, 0.8F, 12},                       // up from neutral
+           Step{3, 0.7F, 12},                       // up
+           Step{1, 0.9F, 200},                      // down
+           Step{1, 0.0F, 0},                        // same gear: nothing
+           Step{std::nullopt, 0.0F, 0},             // no gear reading: nothing
+           Step{0, 0.0F, 0},                        // neutral only remembers itself
+           Step{1, 0.9F, 12},                       // so first counts as an upshift
+           Step{6, 0.4F, 12}, Step{-1, 1.1F, 200},  // reverse is below every gear
        }) {
     SCOPED_TRACE(step.gear ? *step.gear : 99);
     shift->update(in_gear(step.gear));
@@ -115,9 +114,9 @@ TEST_F(GearShiftTest, LogsEveryDetectedShift) {
   shift->update(in_gear(3));
   shift->update(in_gear(3));
   shift->update(in_gear(-1));
-  EXPECT_EQ(log.lines(), (std::vector<test_support::LogLine>{
-                             {spdlog::level::info, "Gear shift detected: 3"},
-                             {spdlog::level::info, "Gear shift detected: -1"}}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<test_support::LogLine>{{spdlog::level::info, "Gear shift detected: 3"},
+                                                {spdlog::level::info, "Gear shift detected: -1"}}));
 }
 
 TEST_F(GearShiftTest, ResetDropsThePulse) {

@@ -49,12 +49,12 @@ using Z = SeatZone;
 TEST(OutputMixer, ReplacesWithinAnEffectAddsAcrossEffectsAndClamps) {
   // On the 2-channel debug device both front seat zones land on channel 0: the later zone of
   // one effect wins (0.6 × 0.5), a second effect adds to it, a third pushes channel 1 past 1.
-  auto effects = shared(list_of(
-      std::make_unique<ConstantEffect>(ZoneList{{Z::SeatFrontLeft, 0.4F}, {Z::SeatFrontRight, 0.6F}},
-                                       0.5F),
-      std::make_unique<ConstantEffect>(ZoneList{{Z::SeatMiddleLeft, 1.0F}}, 0.25F),
-      std::make_unique<ConstantEffect>(ZoneList{{Z::BackrestBottomLeft, 1.0F}}, 0.75F),
-      std::make_unique<ConstantEffect>(ZoneList{{Z::BackrestMiddleLeft, 0.5F}}, 1.0F)));
+  auto effects = shared(
+      list_of(std::make_unique<ConstantEffect>(
+                  ZoneList{{Z::SeatFrontLeft, 0.4F}, {Z::SeatFrontRight, 0.6F}}, 0.5F),
+              std::make_unique<ConstantEffect>(ZoneList{{Z::SeatMiddleLeft, 1.0F}}, 0.25F),
+              std::make_unique<ConstantEffect>(ZoneList{{Z::BackrestBottomLeft, 1.0F}}, 0.75F),
+              std::make_unique<ConstantEffect>(ZoneList{{Z::BackrestMiddleLeft, 0.5F}}, 1.0F)));
   OutputMixer mixer(Seat{SeatKind::HeadPhones, "debug"}, effects, 2);
 
   std::vector<float> frames(3 * 2, -9.0F);
@@ -118,8 +118,7 @@ TEST(OutputMixer, SilenceAndNaNAreWrittenAsEachFormatsZero) {
 TEST(OutputMixer, ByteCallbackWritesTheStreamsFormat) {
   auto effects =
       shared(list_of(std::make_unique<ConstantEffect>(ZoneList{{Z::SeatFrontRight, 1.0F}}, 0.5F)));
-  auto mixer =
-      std::make_shared<OutputMixer>(Seat{SeatKind::EightChannelSeat, "seat"}, effects, 8);
+  auto mixer = std::make_shared<OutputMixer>(Seat{SeatKind::EightChannelSeat, "seat"}, effects, 8);
   const auto callback = OutputMixer::data_callback(mixer, platform::SampleFormat::U16);
   std::vector<std::uint16_t> frames(2 * 8);
   callback(std::as_writable_bytes(std::span(frames)));

@@ -1,10 +1,10 @@
-#include <cmath>
-#include <limits>
-#include <string>
+#include "effects/preset_json.hpp"
 
 #include <gtest/gtest.h>
 
-#include "effects/preset_json.hpp"
+#include <cmath>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -195,9 +195,8 @@ TEST(GainSettings, PercentWritingTable) {
     float gain;
     int percent;
   } cases[] = {
-      {0.8f, 80},    {0.804f, 80}, {0.805f, 81}, {0.005f, 1}, {1.5f, 150},
-      {3.0f, 255},   {2.55f, 255}, {-0.2f, 0},   {0.0f, 0},   {std::nanf(""), 0},
-      {INFINITY, 255}, {-INFINITY, 0},
+      {0.8f, 80},   {0.804f, 80}, {0.805f, 81}, {0.005f, 1},        {1.5f, 150},     {3.0f, 255},
+      {2.55f, 255}, {-0.2f, 0},   {0.0f, 0},    {std::nanf(""), 0}, {INFINITY, 255}, {-INFINITY, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(effects::gain_to_percent(c.gain), c.percent) << c.gain;
@@ -219,7 +218,8 @@ TEST(GainSettings, ReadingTable) {
        "invalid type: floating point `80.0`, expected u8 at line 1 column 40"},
       {R"({"seat":256,"backrest":1})",
        "invalid value: integer `256`, expected u8 at line 1 column 39"},
-      {R"({"seat":-1,"backrest":1})", "invalid value: integer `-1`, expected u8 at line 1 column 38"},
+      {R"({"seat":-1,"backrest":1})",
+       "invalid value: integer `-1`, expected u8 at line 1 column 38"},
       {R"({"seat":1})", "missing field `backrest` at line 1 column 38"},
       {R"({"seat":1,"backrest":1,"seat":2})", "duplicate field `seat` at line 1 column 57"},
       {R"([1,2,3])", "trailing characters at line 1 column 34"},
@@ -334,14 +334,17 @@ TEST(ParseProfile, LegacyListOrProfileV2) {
 }
 
 TEST(PresetValues, CommandArguments) {
-  auto gain = effects::gain_settings_from_value(nlohmann::ordered_json::parse(R"({"seat":80,"backrest":50})"));
+  auto gain = effects::gain_settings_from_value(
+      nlohmann::ordered_json::parse(R"({"seat":80,"backrest":50})"));
   ASSERT_TRUE(gain);
   EXPECT_EQ(*gain, (GainSettingsData{0.8f, 0.5f}));
-  EXPECT_EQ(effects::gain_settings_from_value(nlohmann::ordered_json::parse(R"({"seat":80.0,"backrest":50})"))
+  EXPECT_EQ(effects::gain_settings_from_value(
+                nlohmann::ordered_json::parse(R"({"seat":80.0,"backrest":50})"))
                 .error()
                 .message,
             "invalid type: floating point `80.0`, expected u8");
-  auto settings = effects::user_settings_from_value(nlohmann::ordered_json::parse(settings_compact));
+  auto settings =
+      effects::user_settings_from_value(nlohmann::ordered_json::parse(settings_compact));
   ASSERT_TRUE(settings);
   EXPECT_EQ(*settings, sample_settings);
   auto profile = effects::profile_v2_from_value(nlohmann::ordered_json::parse(sample_compact));

@@ -53,8 +53,8 @@ TEST(SeatZone, EveryMappedChannelExistsOnItsSeat) {
 }
 
 TEST(SeatZone, ParseRefusesEverythingButTheExactName) {
-  for (const std::string text : {"SeatFrontLeft", "seatfrontleft", " seatFrontLeft",
-                                 "seatFrontLeft ", ""}) {
+  for (const std::string text :
+       {"SeatFrontLeft", "seatfrontleft", " seatFrontLeft", "seatFrontLeft ", ""}) {
     SCOPED_TRACE(text);
     const auto parsed = parse_seat_zone(text);
     ASSERT_FALSE(parsed.has_value());

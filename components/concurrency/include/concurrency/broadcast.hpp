@@ -156,9 +156,7 @@ class Broadcast {
   };
 
   // A new channel; subscribe through the sender.
-  static Sender create(std::size_t capacity) {
-    return Sender(std::make_shared<State>(capacity));
-  }
+  static Sender create(std::size_t capacity) { return Sender(std::make_shared<State>(capacity)); }
 };
 
 }  // namespace concurrency

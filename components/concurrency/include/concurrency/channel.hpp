@@ -65,7 +65,8 @@ class Channel {
   class Receiver {
    public:
     Receiver(Receiver&&) noexcept = default;
-    // Assigning over a live receiver drops it, as destroying it would: its senders learn it is gone.
+    // Assigning over a live receiver drops it, as destroying it would: its senders learn it is
+    // gone.
     Receiver& operator=(Receiver&& other) noexcept {
       if (this != &other) {
         Receiver dropped(std::move(*this));

@@ -39,18 +39,18 @@ void run_guarded(std::string_view name, const std::function<void()>& body) noexc
 // Starts `body` on a new std::jthread named `name`. A body that takes a std::stop_token gets the
 // thread's own; the owner stops and joins it as with any std::jthread.
 template <typename Body>
-  requires std::invocable<Body&, std::stop_token> || std::invocable<Body&>
-std::jthread start_thread(std::string name, Body body) {
-  return std::jthread([name = std::move(name), body = std::move(body)](
-                          std::stop_token stop) mutable {
-    run_guarded(name, [&] {
-      if constexpr (std::invocable<Body&, std::stop_token>) {
-        body(std::move(stop));
-      } else {
-        body();
-      }
-    });
-  });
+requires std::invocable<Body&, std::stop_token> || std::invocable<Body&> std::jthread start_thread(
+    std::string name, Body body) {
+  return std::jthread(
+      [name = std::move(name), body = std::move(body)](std::stop_token stop) mutable {
+        run_guarded(name, [&] {
+          if constexpr (std::invocable<Body&, std::stop_token>) {
+            body(std::move(stop));
+          } else {
+            body();
+          }
+        });
+      });
 }
 
 }  // namespace concurrency

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <asio/ip/udp.hpp>
-
 #include <chrono>
 #include <expected>
 #include <memory>
@@ -9,10 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "gaugelet/ac_udp_messages.hpp"
-#include "gaugelet/udp_socket.hpp"
 #include "concurrency/slot.hpp"
 #include "concurrency/watch.hpp"
+#include "gaugelet/ac_udp_messages.hpp"
+#include "gaugelet/udp_socket.hpp"
 
 namespace gaugelet::ac_udp {
 

@@ -40,7 +40,7 @@ struct PhysicsSnapshot {
   float steer_angle = 0;
   float speed_kmh = 0;
   std::array<float, 3> velocity{};
-  std::array<float, 3> acc_g{};  // lateral, longitudinal, vertical
+  std::array<float, 3> acc_g{};          // lateral, longitudinal, vertical
   std::array<WheelPhysics, 4> wheels{};  // front left, front right, rear left, rear right
   float heading = 0;
   float abs = 0;

@@ -47,10 +47,12 @@ std::expected<platform::SharedMemory, std::string> open_shared_memory(
 
 // Connect to the game, trying again `retry_delay` after each refusal, until `bound` ends. The
 // error tells why the last attempt failed. Everything an abandoned attempt opened is closed.
-std::expected<SharedMemoryReader, std::string> connect_acc(
-    const PageNames& names, std::chrono::milliseconds retry_delay, const WaitBound& bound);
-std::expected<SharedMemoryReader, std::string> connect_ac_evo(
-    const PageNames& names, std::chrono::milliseconds retry_delay, const WaitBound& bound);
+std::expected<SharedMemoryReader, std::string> connect_acc(const PageNames& names,
+                                                           std::chrono::milliseconds retry_delay,
+                                                           const WaitBound& bound);
+std::expected<SharedMemoryReader, std::string> connect_ac_evo(const PageNames& names,
+                                                              std::chrono::milliseconds retry_delay,
+                                                              const WaitBound& bound);
 
 // The game's status failed the reader's test: it is not publishing a drive now.
 struct NotLive {};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <asio/ip/address_v4.hpp>
-
 #include <cstdint>
 #include <expected>
 #include <filesystem>

@@ -71,8 +71,7 @@ class IRacingClient {
   std::shared_ptr<const VarTable> var_table(std::span<const std::byte> page,
                                             const IRacingLayout& layout);
   std::shared_ptr<const YAML::Node> session_info(std::span<const std::byte> page,
-                                                 const IRacingLayout& layout,
-                                                 std::int32_t update);
+                                                 const IRacingLayout& layout, std::int32_t update);
 
   std::unique_ptr<IRacingPageAccess> access_;
   WallClock wall_clock_;

@@ -27,11 +27,13 @@ struct IRacingFrame {
 // Typed reads of a variable by name, from the first element. No value when the variable is
 // missing, has a count of 0, is of a type the read does not accept, or its bytes do not lie
 // within the frame's data.
-std::optional<float> read_var_f32(const IRacingFrame& frame, std::string_view name);        // Float
-std::optional<double> read_var_f64(const IRacingFrame& frame, std::string_view name);       // Float, Double
-std::optional<std::int32_t> read_var_i32(const IRacingFrame& frame, std::string_view name); // Int
+std::optional<float> read_var_f32(const IRacingFrame& frame, std::string_view name);  // Float
+std::optional<double> read_var_f64(const IRacingFrame& frame,
+                                   std::string_view name);  // Float, Double
+std::optional<std::int32_t> read_var_i32(const IRacingFrame& frame, std::string_view name);  // Int
 std::optional<std::uint32_t> read_var_bitfield(const IRacingFrame& frame, std::string_view name);
-std::optional<std::uint8_t> read_var_char(const IRacingFrame& frame, std::string_view name);  // Char
+std::optional<std::uint8_t> read_var_char(const IRacingFrame& frame,
+                                          std::string_view name);  // Char
 // A Char or Bool variable: true when its first byte is not zero.
 std::optional<bool> read_var_bool(const IRacingFrame& frame, std::string_view name);
 

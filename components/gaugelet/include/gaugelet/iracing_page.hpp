@@ -25,7 +25,14 @@ inline constexpr std::size_t kIRacingVarBufOffset = 48;  // first `VarBuf` in th
 inline constexpr std::size_t kIRacingVarBufSize = 16;
 
 // Type of a telemetry variable; the element sizes are 1, 1, 4, 4, 4 and 8 bytes.
-enum class VarType : std::int32_t { Char = 0, Bool = 1, Int = 2, BitField = 3, Float = 4, Double = 5 };
+enum class VarType : std::int32_t {
+  Char = 0,
+  Bool = 1,
+  Int = 2,
+  BitField = 3,
+  Float = 4,
+  Double = 5
+};
 
 std::size_t var_type_size(VarType type);
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <expected>
-
 #include <nlohmann/json.hpp>
 
 #include "json/error.hpp"
@@ -14,7 +13,8 @@ namespace json {
 // A value read from a text as a generic nlohmann value: integers as 64-bit integers where they
 // fit, other numbers as doubles ("number out of range" beyond the double range); a repeated key
 // keeps its later value.
-std::expected<nlohmann::ordered_json, ReadError> to_generic(const Document& doc, const Value& value);
+std::expected<nlohmann::ordered_json, ReadError> to_generic(const Document& doc,
+                                                            const Value& value);
 
 // A generic value (a command argument) as a Value for the record readers; nested at most
 // max_depth levels.
@@ -22,7 +22,8 @@ std::expected<Value, ReadError> from_generic(const nlohmann::ordered_json& gener
 
 // Writes a generic value in the writer's style; floats in their shortest text. A non-finite
 // float or a binary value cannot be written.
-std::expected<void, WriteError> write_generic(Writer& writer, const nlohmann::ordered_json& generic);
+std::expected<void, WriteError> write_generic(Writer& writer,
+                                              const nlohmann::ordered_json& generic);
 
 // Reads a generic value as one T; errors carry no position.
 template <typename T>

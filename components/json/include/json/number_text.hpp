@@ -29,7 +29,7 @@ void append_float(std::string& out, double value);
 
 // Plain decimal digits, with a minus sign for negative values; 128-bit values included.
 template <typename Integer>
-  requires std::integral<Integer>
+requires std::integral<Integer>
 void append_integer(std::string& out, Integer value) {
   std::array<char, 48> buffer;
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);

@@ -61,7 +61,8 @@ ReadResult read_value(const Document& doc, const Value& value, std::optional<std
 
 template <typename T>
 ReadResult read_value(const Document& doc, const Value& value, std::vector<T>& out) {
-  if (value.kind != Value::Kind::Array) return std::unexpected(doc.invalid_type(value, "a sequence"));
+  if (value.kind != Value::Kind::Array)
+    return std::unexpected(doc.invalid_type(value, "a sequence"));
   std::vector<T> elements(value.elements.size());
   for (std::size_t i = 0; i < elements.size(); ++i) {
     if (auto read = read_value(doc, value.elements[i], elements[i]); !read) return read;

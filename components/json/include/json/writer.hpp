@@ -34,7 +34,7 @@ class Writer {
   void number(float value);
   void number(double value);
   template <typename Integer>
-    requires std::integral<Integer>
+  requires std::integral<Integer>
   void integer(Integer value) {
     before_value();
     append_integer(out_, value);

@@ -47,11 +47,11 @@ std::optional<std::filesystem::path> user_dirs_entry(const std::filesystem::path
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> documents_folder() {
-  if (auto explicit_dir = environment("XDG_DOCUMENTS_DIR")) return std::filesystem::path(*explicit_dir);
+  if (auto explicit_dir = environment("XDG_DOCUMENTS_DIR"))
+    return std::filesystem::path(*explicit_dir);
   const auto home = environment("HOME");
   if (!home) return std::unexpected(std::string("HOME is not set"));
-  const std::filesystem::path config =
-      environment("XDG_CONFIG_HOME").value_or(*home + "/.config");
+  const std::filesystem::path config = environment("XDG_CONFIG_HOME").value_or(*home + "/.config");
   if (auto entry = user_dirs_entry(config / "user-dirs.dirs", *home)) return *entry;
   return std::filesystem::path(*home) / "Documents";
 }

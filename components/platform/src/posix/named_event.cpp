@@ -1,13 +1,13 @@
 #include "platform/named_event.hpp"
 
-#include <cerrno>
+#include <fcntl.h>
+#include <semaphore.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-
-#include <fcntl.h>
-#include <semaphore.h>
 
 #include "object_name.hpp"
 
@@ -28,7 +28,8 @@ std::expected<NamedEvent, std::string> NamedEvent::open(std::string_view name) {
   const std::string object = "/" + *base;
   sem_t* semaphore = sem_open(object.c_str(), 0);
   if (semaphore == SEM_FAILED) {
-    return std::unexpected("cannot open event \"" + std::string(name) + "\": " + std::strerror(errno));
+    return std::unexpected("cannot open event \"" + std::string(name) +
+                           "\": " + std::strerror(errno));
   }
   return NamedEvent(std::make_unique<Impl>(semaphore));
 }

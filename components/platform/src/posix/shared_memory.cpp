@@ -1,12 +1,12 @@
 #include "platform/shared_memory.hpp"
 
-#include <cerrno>
-#include <cstring>
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "object_name.hpp"
 
@@ -46,7 +46,7 @@ std::expected<SharedMemory, std::string> SharedMemory::open(std::string_view nam
   Descriptor descriptor{shm_open(object.c_str(), O_RDONLY | O_CLOEXEC, 0)};
   if (descriptor.fd < 0) return std::unexpected(failure("cannot open shared memory", name, errno));
 
-  struct stat status{};
+  struct stat status {};
   if (fstat(descriptor.fd, &status) != 0) {
     return std::unexpected(failure("cannot size shared memory", name, errno));
   }

@@ -1,9 +1,9 @@
 #include "platform/named_event.hpp"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdint>
-
-#include <windows.h>
 
 #include "object_name.hpp"
 #include "wide_name.hpp"

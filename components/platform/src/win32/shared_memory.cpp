@@ -1,8 +1,8 @@
 #include "platform/shared_memory.hpp"
 
-#include <utility>
-
 #include <windows.h>
+
+#include <utility>
 
 #include "object_name.hpp"
 #include "wide_name.hpp"
@@ -50,8 +50,7 @@ std::string failure(std::string_view what, std::string_view name) {
 std::expected<SharedMemory, std::string> SharedMemory::open(std::string_view name) {
   auto base = object_base_name(name);
   if (!base) return std::unexpected(base.error());
-  MappingHandle mapping{
-      OpenFileMappingW(FILE_MAP_READ, FALSE, local_object_name(*base).c_str())};
+  MappingHandle mapping{OpenFileMappingW(FILE_MAP_READ, FALSE, local_object_name(*base).c_str())};
   if (!mapping.handle) return std::unexpected(failure("cannot open shared memory", name));
   const void* view = MapViewOfFile(mapping.handle, FILE_MAP_READ, 0, 0, 0);
   if (!view) return std::unexpected(failure("cannot map shared memory", name));

@@ -1,17 +1,17 @@
 #pragma once
 
+#include <windows.h>
+
 #include <algorithm>
 #include <string>
-
-#include <windows.h>
 
 namespace platform {
 
 // "Local\NAME" as the UTF-16 text the object functions take.
 inline std::wstring local_object_name(const std::string& base) {
   const std::string full = "Local\\" + base;
-  const int length = MultiByteToWideChar(CP_UTF8, 0, full.data(), static_cast<int>(full.size()),
-                                         nullptr, 0);
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), wide.data(), length);
   return wide;

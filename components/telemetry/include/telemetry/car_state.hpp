@@ -101,8 +101,8 @@ struct StopSession {
 using TelemetryMessage = std::variant<StartSession, CarState, StopSession>;
 
 enum class TelemetryErrorKind : std::uint8_t {
-  ClientGoneAway = 0,     // nothing to read from: no reader, or a replay without a file
-  TelemetryReadError = 1, // reading failed
+  ClientGoneAway = 0,      // nothing to read from: no reader, or a replay without a file
+  TelemetryReadError = 1,  // reading failed
 };
 
 struct TelemetryError {

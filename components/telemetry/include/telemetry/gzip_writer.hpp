@@ -18,7 +18,7 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // The fields of a gzip member header that a writer chooses. The defaults give the header
 // 1f 8b 08 00 00 00 00 00 00 ff (no name, no time, unknown system).
 struct GzipHeader {
-  std::string file_name;         // stored with the FNAME flag when not empty
+  std::string file_name;  // stored with the FNAME flag when not empty
   std::uint32_t modification_time = 0;
   std::uint8_t operating_system = 255;
 };

@@ -1,10 +1,10 @@
 #include "recorder_files.hpp"
 
-#include <cstdio>
-
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 namespace telemetry {
 namespace {

@@ -27,9 +27,7 @@ class VirtualSeat {
 
   const std::string& sink() const { return sink_; }
   std::uint16_t channels() const { return kind_ == Kind::Seat ? 8 : 2; }
-  std::string_view channel_map() const {
-    return kind_ == Kind::Seat ? kChannelMap8 : kChannelMap2;
-  }
+  std::string_view channel_map() const { return kind_ == Kind::Seat ? kChannelMap8 : kChannelMap2; }
   // Removes the sink, as when the device is unplugged.
   void unplug();
 

@@ -19,9 +19,8 @@ namespace effects {
 
 // Builds the effects of one preset entry from its parsed zones, the master gains, the output
 // sample rate and the entry itself (for its relative gain and customizations).
-using EffectFactory = std::function<EffectList(ZoneList zones, float seat_gain,
-                                               float backrest_gain, std::uint32_t sample_rate,
-                                               const UiEffect& effect)>;
+using EffectFactory = std::function<EffectList(ZoneList zones, float seat_gain, float backrest_gain,
+                                               std::uint32_t sample_rate, const UiEffect& effect)>;
 
 // Effect names ("engine", "abs", "gearShift", "roadFeel", "wheelSlip"), matched exactly, to
 // their factories.
@@ -44,8 +43,7 @@ std::expected<EffectList, std::string> load_custom_effect_set(
     const GainSettingsData& gains, std::uint32_t sample_rate);
 
 // The preset made from a built-in set of Assetto Corsa, as set-up writes the default presets.
-ProfileV2 create_default_profile(std::string_view title, DefaultSet set,
-                                 std::uint32_t sample_rate);
+ProfileV2 create_default_profile(std::string_view title, DefaultSet set, std::uint32_t sample_rate);
 
 // One result of listing the config folder: an entry's path, or the listing's error.
 using FolderListing = std::expected<std::filesystem::path, std::error_code>;

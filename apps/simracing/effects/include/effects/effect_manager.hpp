@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "concurrency/broadcast.hpp"
+#include "concurrency/slot.hpp"
 #include "effects/analytics.hpp"
 #include "effects/output_stream.hpp"
 #include "effects/seat.hpp"
 #include "platform/audio_host.hpp"
-#include "concurrency/broadcast.hpp"
-#include "concurrency/slot.hpp"
 #include "telemetry/car_state.hpp"
 
 namespace effects {
@@ -60,9 +60,8 @@ class EffectManager {
   // `buffer_frames`, raised to the device's minimum and lowered to its maximum when it reports
   // a range.
   EffectManager(const Seat& seat, std::shared_ptr<platform::AudioHost> host,
-                platform::OutputDevice device, const platform::OutputConfig& config,
-                AppHandle app, TelemetryReceiver telemetry,
-                std::uint32_t buffer_frames = kDefaultBufferFrames);
+                platform::OutputDevice device, const platform::OutputConfig& config, AppHandle app,
+                TelemetryReceiver telemetry, std::uint32_t buffer_frames = kDefaultBufferFrames);
   // Prints the call stack, stops the stream and the effects thread and waits for both.
   ~EffectManager();
   EffectManager(const EffectManager&) = delete;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "concurrency/channel.hpp"
 #include "effects/effect.hpp"
 #include "effects/seat.hpp"
 #include "platform/audio_host.hpp"
-#include "concurrency/channel.hpp"
 
 namespace effects {
 

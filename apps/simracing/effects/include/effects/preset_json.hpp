@@ -1,12 +1,11 @@
 #pragma once
 
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "effects/preset.hpp"
 #include "json/error.hpp"
@@ -25,7 +24,8 @@ std::expected<UserSettings, json::ReadError> parse_user_settings(std::string_vie
 std::expected<Profile, json::ReadError> parse_profile(std::string_view text);
 
 // Readers of command arguments; the same rules, errors without position.
-std::expected<ProfileV2, json::ReadError> profile_v2_from_value(const nlohmann::ordered_json& value);
+std::expected<ProfileV2, json::ReadError> profile_v2_from_value(
+    const nlohmann::ordered_json& value);
 std::expected<std::vector<UiEffect>, json::ReadError> ui_effect_list_from_value(
     const nlohmann::ordered_json& value);
 std::expected<UserSettings, json::ReadError> user_settings_from_value(
@@ -36,12 +36,13 @@ std::expected<GainSettingsData, json::ReadError> gain_settings_from_value(
 // Writers: keys in declared order, every key present, no trailing newline. A preset holding a
 // float that is not finite is refused, since no reader would take it back; `out` is then left
 // as it was.
-std::expected<void, json::WriteError> serialize_profile_v2(std::string& out, const ProfileV2& profile);
+std::expected<void, json::WriteError> serialize_profile_v2(std::string& out,
+                                                           const ProfileV2& profile);
 // The pair (profileName, pretty JSON text).
 std::expected<std::pair<std::string, std::string>, json::WriteError> serialize_profile_v2_pretty(
     const ProfileV2& profile);
-std::expected<void, json::WriteError> serialize_ui_effect_list(std::string& out,
-                                                               const std::vector<UiEffect>& effects);
+std::expected<void, json::WriteError> serialize_ui_effect_list(
+    std::string& out, const std::vector<UiEffect>& effects);
 // Gains are whole percent, so settings are always writable.
 void serialize_user_settings(std::string& out, const UserSettings& settings);
 void serialize_user_settings_pretty(std::string& out, const UserSettings& settings);

@@ -26,9 +26,9 @@ enum class SeatZone : std::uint8_t {
 };
 
 inline constexpr std::array<SeatZone, 8> all_seat_zones{
-    SeatZone::SeatFrontLeft,      SeatZone::SeatFrontRight,      SeatZone::BackrestBottomLeft,
+    SeatZone::SeatFrontLeft,       SeatZone::SeatFrontRight,     SeatZone::BackrestBottomLeft,
     SeatZone::BackrestBottomRight, SeatZone::BackrestMiddleLeft, SeatZone::BackrestMiddleRight,
-    SeatZone::SeatMiddleLeft,     SeatZone::SeatMiddleRight,
+    SeatZone::SeatMiddleLeft,      SeatZone::SeatMiddleRight,
 };
 
 // The zone's name in presets, in the UI and in display form: "seatFrontLeft", ...

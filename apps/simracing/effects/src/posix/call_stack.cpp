@@ -1,11 +1,11 @@
+#include "call_stack.hpp"
+
 #include <cxxabi.h>
 #include <execinfo.h>
 
 #include <array>
 #include <cstdlib>
 #include <memory>
-
-#include "call_stack.hpp"
 
 namespace effects {
 namespace {
@@ -30,7 +30,7 @@ std::vector<std::string> call_stack_symbols() {
   std::array<void*, 64> frames{};
   const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
   std::unique_ptr<char*, decltype(&std::free)> texts(backtrace_symbols(frames.data(), count),
-                                                      &std::free);
+                                                     &std::free);
   std::vector<std::string> symbols;
   if (!texts) return symbols;
   for (int i = 0; i < count; ++i) symbols.push_back(symbol_name(texts.get()[i]));

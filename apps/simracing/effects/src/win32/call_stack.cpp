@@ -1,9 +1,9 @@
+#include "call_stack.hpp"
+
 #include <windows.h>
 
 #include <array>
 #include <cstdio>
-
-#include "call_stack.hpp"
 
 namespace effects {
 

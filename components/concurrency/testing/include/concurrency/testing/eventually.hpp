@@ -11,8 +11,7 @@ inline constexpr std::chrono::seconds kEventuallyLimit{10};
 
 // Whether `predicate` holds within `limit`, asked every few milliseconds and once more at the end.
 template <typename Predicate>
-bool eventually(Predicate predicate,
-                std::chrono::steady_clock::duration limit = kEventuallyLimit) {
+bool eventually(Predicate predicate, std::chrono::steady_clock::duration limit = kEventuallyLimit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (predicate()) return true;

@@ -3,6 +3,8 @@
 // Keeps the lines one log target writes while the capture lives, so that tests can look for them.
 // The target's terminal sinks are silenced meanwhile and restored afterwards.
 
+#include <spdlog/sinks/base_sink.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -11,8 +13,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <spdlog/sinks/base_sink.h>
 
 #include "logging/log.hpp"
 
@@ -72,7 +72,8 @@ class LogCapture {
 
    protected:
     void sink_it_(const spdlog::details::log_msg& message) override {
-      lines_.push_back({message.level, std::string(message.payload.begin(), message.payload.end())});
+      lines_.push_back(
+          {message.level, std::string(message.payload.begin(), message.payload.end())});
     }
     void flush_() override {}
 
