@@ -50,7 +50,7 @@ void BM_BroadcastToOutput(benchmark::State& state) {
 
   auto telemetry = concurrency::Broadcast<telemetry::TelemetryMessage>::create(1024);
   effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
-                         std::make_shared<effects::LogAnalytics>(),
+                         std::make_shared<analytics::LogAnalytics>(),
                          [] {
                            return std::expected<std::filesystem::path, std::string>(
                                std::unexpected(std::string("none")));

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
-                           std::make_shared<effects::LogAnalytics>(),
+                           std::make_shared<analytics::LogAnalytics>(),
                            [] { return app::settings_path(); },
                            [] { platform::restart_program(); }};
     effect_manager =

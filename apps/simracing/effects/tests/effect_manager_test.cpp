@@ -31,7 +31,7 @@ bool eventually(Fn done) {
   return done();
 }
 
-struct RecordingAnalytics final : Analytics {
+struct RecordingAnalytics final : analytics::Analytics {
   void track(std::string_view event, const Properties& properties) override {
     std::lock_guard lock(mutex);
     events.emplace_back(std::string(event), properties.at(0).second);

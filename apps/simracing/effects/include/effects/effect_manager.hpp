@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "analytics/analytics.hpp"
 #include "concurrency/broadcast.hpp"
 #include "concurrency/slot.hpp"
-#include "effects/analytics.hpp"
 #include "effects/output_stream.hpp"
 #include "effects/seat.hpp"
 #include "platform/audio_host.hpp"
@@ -37,7 +37,7 @@ struct AppHandle {
   // The managed Game slot: set at session start, cleared at session stop. Taken before the
   // effect list, never while holding it.
   std::shared_ptr<concurrency::Slot<telemetry::Game>> game;
-  std::shared_ptr<Analytics> analytics;
+  std::shared_ptr<analytics::Analytics> analytics;
   // Where settings.json lives.
   std::function<std::expected<std::filesystem::path, std::string>()> settings_path;
   // Restarts the program after a stream error.

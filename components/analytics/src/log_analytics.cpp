@@ -1,8 +1,7 @@
-#include "effects/analytics.hpp"
-
+#include "analytics/analytics.hpp"
 #include "logging/log.hpp"
 
-namespace effects {
+namespace analytics {
 
 void LogAnalytics::track(std::string_view event, const Properties& properties) {
   std::string text;
@@ -13,4 +12,4 @@ void LogAnalytics::track(std::string_view event, const Properties& properties) {
   logging::get("app_lib::analytics")->debug("usage event {} {{{}}}", event, text);
 }
 
-}  // namespace effects
+}  // namespace analytics

@@ -5,9 +5,10 @@
 #include <utility>
 #include <vector>
 
-namespace effects {
+namespace analytics {
 
-// Usage events: a name and optional text properties.
+// Usage events: a name and optional text properties. Implementations are called from any thread
+// and never block the caller on the network.
 class Analytics {
  public:
   using Properties = std::vector<std::pair<std::string, std::string>>;
@@ -22,4 +23,4 @@ class LogAnalytics final : public Analytics {
   void track(std::string_view event, const Properties& properties) override;
 };
 
-}  // namespace effects
+}  // namespace analytics
