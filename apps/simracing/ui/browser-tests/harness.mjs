@@ -1,0 +1,145 @@
+// Runs the built bundle (dist/) in Debian's Chromium with the fake bridge injected before the page
+// loads, and a stub of the maker's update server. Everything listens on 127.0.0.1, ephemeral ports.
+// playwright-core launches the browser with a fresh temporary profile of its own.
+import { createServer } from 'node:http';
+import { readFile, mkdir } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { extname, join, normalize, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const ui = dirname(dirname(fileURLToPath(import.meta.url)));
+const dist = process.env.DREVANE_UI_DIST ?? join(ui, 'dist');
+export const artifactsDir = process.env.DREVANE_ARTIFACTS_DIR ?? join(ui, 'browser-artifacts');
+
+const mime = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.gif': 'image/gif',
+  '.webp': 'image/webp',
+  '.mp4': 'video/mp4',
+  '.woff': 'font/woff',
+  '.woff2': 'font/woff2',
+  '.json': 'application/json',
+};
+
+function listen(server) {
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server.address().port)));
+}
+
+/** Serves dist/ as the shell does: files by path, index.html for paths without an extension. */
+async function serveApp() {
+  if (!existsSync(join(dist, 'index.html'))) throw new Error('no dist/: run npm run build first');
+  const server = createServer(async (req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    const file = extname(path) ? join(dist, path) : join(dist, 'index.html');
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'content-type': mime[extname(file)] ?? 'application/octet-stream' });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  const port = await listen(server);
+  return { server, url: `http://127.0.0.1:${port}` };
+}
+
+/**
+ * The update server stub. `routes` maps a path to {status, body} (body: object → JSON, string →
+ * sent as is) or to 'abort' (the connection is destroyed without an answer).
+ */
+async function serveUpdates() {
+  const stub = { routes: {}, requests: [] };
+  stub.server = createServer((req, res) => {
+    stub.requests.push(req.url);
+    const route = stub.routes[req.url];
+    res.setHeader('access-control-allow-origin', '*');
+    if (route === 'abort') {
+      req.socket.destroy();
+      return;
+    }
+    if (!route) {
+      res.writeHead(404).end();
+      return;
+    }
+    const body = typeof route.body === 'string' ? route.body : JSON.stringify(route.body);
+    res.writeHead(route.status ?? 200, { 'content-type': 'application/json' });
+    res.end(body);
+  });
+  stub.url = `http://127.0.0.1:${await listen(stub.server)}`;
+  return stub;
+}
+
+const fakeSource = (await readFile(join(ui, 'src/testing/fake-bridge.mjs'), 'utf8')).replace(
+  /^export /m,
+  '',
+);
+
+/** Starts the servers and the browser once for a test file. */
+export async function startHarness() {
+  const app = await serveApp();
+  const updates = await serveUpdates();
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  }).catch((error) => {
+    app.server.close();
+    updates.server.close();
+    throw error;
+  });
+  await mkdir(artifactsDir, { recursive: true });
+
+  /**
+   * Opens a page with a fresh fake bridge built from `scenario` (see fake-bridge.mjs) and the
+   * given local storage. `window.__fake` is the fake, for scripting from the test.
+   */
+  async function open(path = '/', { scenario = {}, storage = { showOnboarding: 'false' } } = {}) {
+    const context = await browser.newContext({ viewport: { width: 1360, height: 1000 } });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error));
+    const full = { updateServer: updates.url, ...scenario };
+    await page.addInitScript(
+      `${fakeSource}
+       window.__fake = createFakeBridge(${JSON.stringify(full)});
+       window.__DREVANE__ = window.__fake;
+       if (!sessionStorage.getItem('__seeded')) {
+         sessionStorage.setItem('__seeded', '1');
+         for (const [k, v] of Object.entries(${JSON.stringify(storage)})) localStorage.setItem(k, v);
+       }`,
+    );
+    await page.goto(app.url + path);
+    return { page, context, errors };
+  }
+
+  async function screenshot(page, name) {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await page.screenshot({ path: join(artifactsDir, `${name}.png`) });
+  }
+
+  async function stop() {
+    await browser.close();
+    app.server.close();
+    updates.server.close();
+  }
+
+  return { open, screenshot, stop, updates, appUrl: app.url };
+}
+
+/** The calls the fake bridge has seen for `command`. */
+export function callsOf(page, command) {
+  return page.evaluate((c) => window.__fake.callsOf(c), command);
+}

@@ -1,0 +1,3 @@
+export function TelemetryRecordingPage() {
+  return <div data-testid="TelemetryRecordingPage" />;
+}

@@ -1,0 +1,3 @@
+export function EffectsViewPage() {
+  return <div data-testid="EffectsViewPage" />;
+}

@@ -1,0 +1,3 @@
+export function TuneEffectPage() {
+  return <div data-testid="TuneEffectPage" />;
+}

@@ -1,0 +1,3 @@
+export function OnBoardingPage() {
+  return <div data-testid="OnBoardingPage" />;
+}

@@ -1,0 +1,3 @@
+export function PresetManagerPage() {
+  return <div data-testid="PresetManagerPage" />;
+}
