@@ -1,0 +1,78 @@
+import { describe, expect, it } from 'vitest';
+import { checkPreset, decideSave, FORM_CARDS, previewAuthor, previewTitle } from './presetForm';
+import { commitTag, MAX_TAGS } from './tags';
+
+const valid = { profileName: 'Night Race 2', author: 'Ana', game: 'ACC' };
+
+describe('preset checks', () => {
+  it.each([
+    { name: 'letters, a blank and a digit', form: valid, card: null },
+    { name: 'a hyphen', form: { ...valid, profileName: 'Night-Race 2' }, card: 'validTitle' },
+    { name: 'an accented letter', form: { ...valid, profileName: 'Café' }, card: 'validTitle' },
+    { name: 'a hyphen and no author', form: { ...valid, profileName: 'a-b', author: '' }, card: 'validTitle' },
+    { name: 'three blanks', form: { ...valid, profileName: '   ' }, card: 'title' },
+    { name: 'an empty title and no game', form: { ...valid, profileName: '', game: '' }, card: 'title' },
+    { name: 'Immersive with blanks around it', form: { ...valid, profileName: ' Immersive ' }, card: 'invalidTitle' },
+    { name: 'Competitive', form: { ...valid, profileName: 'Competitive' }, card: 'invalidTitle' },
+    { name: 'a blank author', form: { ...valid, author: '  ' }, card: 'author' },
+    { name: 'no game', form: { ...valid, game: '' }, card: 'game' },
+    { name: 'a reserved device name', form: { ...valid, profileName: 'con' }, card: 'validTitle' },
+    { name: 'a reserved device name with blanks', form: { ...valid, profileName: ' LPT1 ' }, card: 'validTitle' },
+    { name: 'a device name inside a longer title', form: { ...valid, profileName: 'CON 2' }, card: null },
+    { name: 'a 100 character title', form: { ...valid, profileName: 'a'.repeat(100) }, card: null },
+    { name: 'a 101 character title', form: { ...valid, profileName: 'a'.repeat(101) }, card: 'validTitle' },
+  ])('$name → $card', ({ form, card }) => {
+    expect(checkPreset(form)).toBe(card);
+  });
+});
+
+describe('save decision', () => {
+  it('edits a preset handed in with a title, refusing a changed title before any other check', () => {
+    expect(decideSave('Old', { ...valid, profileName: 'New' })).toEqual({ action: 'card', card: 'titleLocked' });
+    expect(decideSave('Old', { ...valid, profileName: 'bad-title', author: '' })).toEqual({
+      action: 'card',
+      card: 'titleLocked',
+    });
+    expect(decideSave(undefined, valid)).toEqual({ action: 'card', card: 'titleLocked' });
+    expect(decideSave('Old', { ...valid, profileName: 'Old', author: '' })).toEqual({ action: 'card', card: 'author' });
+    const form = { ...valid, profileName: 'Old', version: 2, isFavourite: true };
+    expect(decideSave('Old', form)).toEqual({ action: 'update', profile: form });
+  });
+
+  it('saves a new preset after the checks, with its title trimmed and every other field as it is', () => {
+    expect(decideSave('', { ...valid, game: '' })).toEqual({ action: 'card', card: 'game' });
+    const form = { ...valid, profileName: ' Rain ', tags: ['wet'], version: 2, effectSets: [] };
+    expect(decideSave('', form)).toEqual({ action: 'save', profile: { ...form, profileName: 'Rain' } });
+  });
+
+  it('has the texts of every card', () => {
+    expect(FORM_CARDS.titleLocked).toEqual({
+      title: 'Title cannot be changed',
+      description: "Please don't change the title during edit.",
+    });
+    expect(FORM_CARDS.import.title).toBe('Import failed');
+  });
+});
+
+describe('preview', () => {
+  it.each([
+    { form: valid, title: 'ACC Night Race 2', author: 'Ana' },
+    { form: { profileName: '', author: '', game: 'AC' }, title: 'Title', author: 'Author' },
+    { form: { profileName: 'X', author: '', game: '' }, title: ' X', author: 'Author' },
+  ])('$form.profileName/$form.game → "$title" by "$author"', ({ form, title, author }) => {
+    expect(previewTitle(form)).toBe(title);
+    expect(previewAuthor(form)).toBe(author);
+  });
+});
+
+describe('tags', () => {
+  it.each([
+    { tags: [], text: 'wet', result: ['wet'] },
+    { tags: ['a'], text: '  night  ', result: ['a', 'night'] },
+    { tags: ['a'], text: '   ', result: ['a'] },
+    { tags: Array.from({ length: MAX_TAGS - 1 }, (_, i) => `t${i}`), text: 'last', result: [...Array.from({ length: MAX_TAGS - 1 }, (_, i) => `t${i}`), 'last'] },
+    { tags: Array.from({ length: MAX_TAGS }, (_, i) => `t${i}`), text: 'eleventh', result: Array.from({ length: MAX_TAGS }, (_, i) => `t${i}`) },
+  ])('commits "$text" onto $tags.length tags', ({ tags, text, result }) => {
+    expect(commitTag(tags, text)).toEqual(result);
+  });
+});

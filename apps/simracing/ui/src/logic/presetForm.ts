@@ -1,0 +1,96 @@
+// The preset form's rules: which card a save attempt shows, and what it sends.
+
+export type FormCard =
+  | 'import'
+  | 'validTitle'
+  | 'title'
+  | 'invalidTitle'
+  | 'author'
+  | 'game'
+  | 'titleTaken'
+  | 'titleLocked';
+
+export const FORM_CARDS: Record<FormCard, { title: string; description: string }> = {
+  import: {
+    title: 'Import failed',
+    description:
+      'You may have selected the wrong file type, or your file type may not be supported. Please try again.',
+  },
+  validTitle: {
+    title: 'Please provide a valid title',
+    description: 'Title cannot contain special characters like @, #, $, %, &, etc.',
+  },
+  title: { title: 'Title is Required', description: 'Please provide title.' },
+  invalidTitle: {
+    title: 'Invalid Title',
+    description: 'Title Immersive or Competitive is not allowed.',
+  },
+  author: { title: 'Author is Required', description: "Please provide author's name." },
+  game: { title: 'Game is Required', description: 'Please provide a game.' },
+  titleTaken: {
+    title: 'Title already taken',
+    description: 'Please provide a different title name.',
+  },
+  titleLocked: {
+    title: 'Title cannot be changed',
+    description: "Please don't change the title during edit.",
+  },
+};
+
+// Longest text the title, author and tag fields take.
+export const MAX_FIELD_LENGTH = 25;
+
+// The back end stores a preset in a file named after its title and refuses a name that is longer
+// than this, or that is one of the device names the file system reserves, whatever its case.
+// Imported presets can bring longer titles than the field lets a user type.
+const MAX_TITLE_LENGTH = 100;
+const RESERVED_NAMES = /^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$/i;
+
+export interface PresetFields {
+  profileName: string;
+  author: string;
+  game: string;
+}
+
+// The checks in the order a user meets them; the first failure wins.
+export function checkPreset(form: PresetFields): FormCard | null {
+  const title = form.profileName.trim();
+  if (/[^A-Za-z0-9 ]/.test(form.profileName)) return 'validTitle';
+  if (title === '') return 'title';
+  if (title === 'Immersive' || title === 'Competitive') return 'invalidTitle';
+  if (title.length > MAX_TITLE_LENGTH || RESERVED_NAMES.test(title)) return 'validTitle';
+  if (form.author.trim() === '') return 'author';
+  if (form.game === '') return 'game';
+  return null;
+}
+
+export type SaveDecision<T> =
+  | { action: 'card'; card: FormCard }
+  | { action: 'save'; profile: T }
+  | { action: 'update'; profile: T };
+
+// A preset handed in with a title is being edited (its title is its file name and cannot
+// change); one handed in with an empty title is new. A new title is sent without the blanks
+// around it, which the back end would refuse at its end and which no one can see at its start;
+// every other field goes as it is.
+export function decideSave<T extends PresetFields>(
+  handedInName: string | undefined,
+  form: T,
+): SaveDecision<T> {
+  if (handedInName === undefined || handedInName !== '') {
+    if (handedInName !== form.profileName) return { action: 'card', card: 'titleLocked' };
+    const card = checkPreset(form);
+    return card ? { action: 'card', card } : { action: 'update', profile: form };
+  }
+  const card = checkPreset(form);
+  if (card) return { action: 'card', card };
+  return { action: 'save', profile: { ...form, profileName: form.profileName.trim() } };
+}
+
+export function previewTitle(form: PresetFields): string {
+  return form.profileName !== '' ? `${form.game} ${form.profileName}` : 'Title';
+}
+
+export function previewAuthor(form: PresetFields): string {
+  return form.author !== '' ? form.author : 'Author';
+}
