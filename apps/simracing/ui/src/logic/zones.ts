@@ -5,7 +5,7 @@
 
 import type { EffectsZoneModel } from '../navigation';
 import type { UiEffect } from '../types';
-import { percentToAmplitude } from './percent';
+import { percentToAmplitude } from './backendValues';
 
 export type EffectEntry = UiEffect;
 
