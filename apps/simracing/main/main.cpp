@@ -1,0 +1,14 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "drevane/program.hpp"
+#include "logging/log.hpp"
+
+int main(int argc, char** argv) {
+  const int code = drevane::run(argc, argv);
+  // Background tasks may still run and use the program's shared values: the process ends here
+  // without running destructors under their feet.
+  spdlog::shutdown();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace shell_gtk {
+
+// A global shortcut in the front end's notation: modifiers and one key joined by "+", such as
+// "CommandOrControl+Shift+E". Names are case-insensitive.
+struct Accelerator {
+  enum Modifier : std::uint8_t { Control = 1, Shift = 2, Alt = 4, Super = 8 };
+  std::uint8_t modifiers = 0;
+  std::string key;  // the X key name: "E", "F5", "space", "Return"
+  bool operator==(const Accelerator&) const = default;
+};
+
+// Parses a shortcut; the error says which part was not understood.
+std::expected<Accelerator, std::string> parse_accelerator(std::string_view text);
+
+// The GTK accelerator text of a shortcut ("<Control><Shift>E").
+std::string gtk_accelerator(const Accelerator& accelerator);
+
+}  // namespace shell_gtk

@@ -1,0 +1,161 @@
+#include "shell_gtk/bridge_protocol.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace shell_gtk {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::string_view scheme_of(std::string_view uri) {
+  const auto colon = uri.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  const auto scheme = uri.substr(0, colon);
+  const bool valid = std::ranges::all_of(
+      scheme, [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+  return valid ? scheme : std::string_view{};
+}
+
+}  // namespace
+
+std::expected<InvokeMessage, std::string> parse_invoke_message(std::string_view text) {
+  const auto json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return std::unexpected("not a JSON object");
+  InvokeMessage message;
+  const auto origin = json.find("origin");
+  const auto top = json.find("top");
+  const auto id = json.find("id");
+  const auto command = json.find("command");
+  if (origin == json.end() || !origin->is_string()) return std::unexpected("no origin");
+  if (top == json.end() || !top->is_boolean()) return std::unexpected("no frame kind");
+  if (id == json.end() || !id->is_number_unsigned()) return std::unexpected("no call id");
+  if (command == json.end() || !command->is_string()) return std::unexpected("no command name");
+  message.origin = origin->get<std::string>();
+  message.top_frame = top->get<bool>();
+  message.id = id->get<std::uint64_t>();
+  message.command = command->get<std::string>();
+  const auto arguments = json.find("args");
+  message.arguments =
+      arguments == json.end() || arguments->is_null() ? nlohmann::json::object() : *arguments;
+  return message;
+}
+
+std::string reply_message(std::uint64_t id, const shell::CommandResult& result) {
+  nlohmann::json reply{{"id", id}, {"ok", result.has_value()}};
+  if (result) {
+    reply["value"] = *result;
+  } else {
+    reply["error"] = result.error();
+  }
+  return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string origin_of(std::string_view uri) {
+  const auto scheme = scheme_of(uri);
+  if (scheme.empty() || uri.substr(scheme.size(), 3) != "://") return {};
+  auto rest = uri.substr(scheme.size() + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (rest.empty() || rest.find('@') != std::string_view::npos) return {};
+  return lower(scheme) + "://" + lower(rest);
+}
+
+bool is_external_link(std::string_view uri) {
+  const auto scheme = lower(scheme_of(uri));
+  if (scheme == "mailto") return uri.size() > scheme.size() + 1;
+  return (scheme == "http" || scheme == "https") && !origin_of(uri).empty();
+}
+
+std::string content_security_policy(std::string_view update_server) {
+  std::string connect = "connect-src 'self'";
+  if (const auto origin = origin_of(update_server); !origin.empty()) connect += " " + origin;
+  return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+         "img-src 'self' data: blob:; font-src 'self' data:; media-src 'self' blob:; " +
+         connect + "; frame-src 'self'; object-src 'none'; base-uri 'self'; form-action 'self'";
+}
+
+std::string page_script(std::string_view update_server) {
+  const std::string config = nlohmann::json{{"updateServer", update_server}}.dump();
+  return R"JS((() => {
+  const pending = new Map();
+  const listeners = new Map();
+  let nextCall = 1;
+  let nextListener = 1;
+  document.addEventListener('drevane:reply', (event) => {
+    const reply = JSON.parse(event.detail);
+    const call = pending.get(reply.id);
+    if (!call) return;
+    pending.delete(reply.id);
+    if (reply.ok) call.resolve(reply.value); else call.reject(reply.error);
+  });
+  document.addEventListener('drevane:event', (event) => {
+    const message = JSON.parse(event.detail);
+    const handlers = listeners.get(message.event);
+    if (!handlers) return;
+    for (const handler of [...handlers.values()]) {
+      try { handler(message.payload); } catch (error) { console.error(error); }
+    }
+  });
+  const invoke = (command, args) => new Promise((resolve, reject) => {
+    const id = nextCall++;
+    pending.set(id, { resolve, reject });
+    const detail = JSON.stringify({ id, command: String(command), args: args === undefined ? {} : args });
+    document.dispatchEvent(new CustomEvent('drevane:invoke', { detail }));
+  });
+  const listen = (event, handler) => {
+    const id = nextListener++;
+    if (!listeners.has(event)) listeners.set(event, new Map());
+    listeners.get(event).set(id, handler);
+    return Promise.resolve(id);
+  };
+  const unlisten = (event, id) => {
+    listeners.get(event)?.delete(id);
+    return Promise.resolve();
+  };
+  const config = Object.freeze()JS" +
+         config + R"JS();
+  Object.defineProperty(window, '__DREVANE__', {
+    value: Object.freeze({ invoke, listen, unlisten, config }),
+    writable: false,
+    configurable: false,
+  });
+})();
+)JS";
+}
+
+std::string bridge_script() {
+  return R"JS((() => {
+  const handler = window.webkit.messageHandlers.)JS" +
+         std::string(kMessageHandler) + R"JS(;
+  const top = window === window.top;
+  document.addEventListener('drevane:invoke', (event) => {
+    let call;
+    try { call = JSON.parse(event.detail); } catch (error) { return; }
+    const message = JSON.stringify({ origin: location.origin, top, id: call.id, command: call.command, args: call.args });
+    handler.postMessage(message).then((reply) => {
+      document.dispatchEvent(new CustomEvent('drevane:reply', { detail: reply }));
+    });
+  });
+})();
+)JS";
+}
+
+std::string event_delivery_script(std::span<const EventQueue::Event> events) {
+  std::string script;
+  for (const auto& event : events) {
+    const std::string detail =
+        "{\"event\":" + nlohmann::json(event.name).dump() + ",\"payload\":" + event.payload + "}";
+    script +=
+        "document.dispatchEvent(new CustomEvent('drevane:event', { detail: " +
+        nlohmann::json(detail).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+        " }));\n";
+  }
+  return script;
+}
+
+}  // namespace shell_gtk

@@ -1,0 +1,92 @@
+#include "shell_gtk/command_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "logging/testing/log_capture.hpp"
+
+namespace shell_gtk {
+namespace {
+
+struct Answers {
+  std::vector<shell::CommandResult> results;
+  shell::Reply reply() {
+    return [this](shell::CommandResult result) { results.push_back(std::move(result)); };
+  }
+};
+
+TEST(CommandTable, RunsKnownCallsAndRefusesTheRestWithAClearText) {
+  CommandTable table;
+  table.add("get_app_state", [](const nlohmann::json&, shell::Reply reply) {
+    reply(nlohmann::json{{"setup", false}});
+  });
+  table.add("plugin:app|version",
+            [](const nlohmann::json&, shell::Reply reply) { reply(nlohmann::json("0.4.0")); });
+
+  struct Case {
+    std::string name;
+    nlohmann::json arguments;
+    shell::CommandResult expected;
+  };
+  const Case cases[] = {
+      {"get_app_state", nlohmann::json::object(), nlohmann::json{{"setup", false}}},
+      {"plugin:app|version", nlohmann::json::object(), nlohmann::json("0.4.0")},
+      {"save_profile", nlohmann::json::object(),
+       std::unexpected(nlohmann::json("Unknown command: save_profile"))},
+      {"plugin:fs|read_file",
+       {{"path", "/etc/passwd"}},
+       std::unexpected(nlohmann::json("Plugin call not allowed: plugin:fs|read_file"))},
+      {"plugin:app|version", nlohmann::json::array(),
+       std::unexpected(nlohmann::json("Arguments of plugin:app|version must be a JSON object"))},
+  };
+  logging::testing::LogCapture log("shell::bridge");
+  for (const auto& c : cases) {
+    Answers answers;
+    table.dispatch(c.name, c.arguments, answers.reply());
+    ASSERT_EQ(answers.results.size(), 1u) << c.name;
+    EXPECT_EQ(answers.results[0], c.expected) << c.name;
+  }
+  EXPECT_EQ(log.count("refused command \"save_profile\": not offered to the page"), 1u);
+  EXPECT_EQ(log.count("refused plugin call \"plugin:fs|read_file\": not offered to the page"), 1u);
+}
+
+TEST(CommandTable, ALaterAnswerArrivesOnceWhateverTheHandlerDoes) {
+  CommandTable table;
+  std::optional<shell::Reply> kept;
+  table.add("import_profile", [&](const nlohmann::json&, shell::Reply reply) { kept = reply; });
+  Answers answers;
+  table.dispatch("import_profile", nlohmann::json::object(), answers.reply());
+  EXPECT_TRUE(answers.results.empty());
+  (*kept)(nlohmann::json());
+  (*kept)(std::unexpected(nlohmann::json("second answer")));
+  ASSERT_EQ(answers.results.size(), 1u);
+  EXPECT_EQ(answers.results[0], shell::CommandResult(nlohmann::json()));
+}
+
+TEST(CommandTable, AThrowingHandlerIsRejectedAndReportedNotFatal) {
+  CommandTable table;
+  table.add("boom", [](const nlohmann::json&, shell::Reply) {
+    throw std::runtime_error("broken invariant");
+  });
+  logging::testing::LogCapture log("panic");
+  Answers answers;
+  table.dispatch("boom", nlohmann::json::object(), answers.reply());
+  ASSERT_EQ(answers.results.size(), 1u);
+  EXPECT_EQ(
+      answers.results[0],
+      shell::CommandResult(std::unexpected(nlohmann::json("Command failed: broken invariant"))));
+  EXPECT_TRUE(log.has_line_starting("thread 'main' panicked: command boom: broken invariant"));
+}
+
+TEST(CommandTable, AddingANameTwiceIsABug) {
+  CommandTable table;
+  table.add("pause_effects", [](const nlohmann::json&, shell::Reply) {});
+  EXPECT_THROW(table.add("pause_effects", [](const nlohmann::json&, shell::Reply) {}),
+               std::logic_error);
+}
+
+}  // namespace
+}  // namespace shell_gtk
