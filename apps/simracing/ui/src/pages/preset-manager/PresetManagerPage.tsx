@@ -1,3 +1,159 @@
+import { useEffect, useState } from 'react';
+import { useNavigate } from '@tanstack/react-router';
+import { invoke, listen } from '../../bridge';
+import { useNavigationState } from '../../navigation';
+import {
+  ComponentHeading,
+  ComponentsBackground,
+  ContainedButton,
+  CustomInput,
+  OutlineButton,
+  PageSubTitle,
+  PageTitle,
+  PresetContainer,
+  PresetInfoContainer,
+  RedPopup,
+  TextButton,
+} from '../../components';
+import { GAME_IDS, GAMES } from '../../games';
+import { ChoiceSelect } from '../effects/ChoiceSelect';
+import {
+  decideSave,
+  FORM_CARDS,
+  MAX_FIELD_LENGTH,
+  previewAuthor,
+  previewTitle,
+  type FormCard,
+} from '../../logic/presetForm';
+import type { ProfileV2 } from '../../types';
+import { TagInput } from './TagInput';
+import { presetFrom } from './presetFrom';
+
+// Game ids sorted as text, each shown by its label.
+const GAME_CHOICES = GAME_IDS.map((id) => ({ value: id, label: GAMES[id].label }));
+
+// Which field each card stands beside.
+const CARD_FIELD: Record<FormCard, 'import' | 'title' | 'author' | 'game'> = {
+  import: 'import',
+  validTitle: 'title',
+  title: 'title',
+  invalidTitle: 'title',
+  titleTaken: 'title',
+  titleLocked: 'title',
+  author: 'author',
+  game: 'game',
+};
+
+/** Creates, duplicates, edits and imports a preset. */
 export function PresetManagerPage() {
-  return <div data-testid="PresetManagerPage" />;
+  const state = useNavigationState();
+  const navigate = useNavigate();
+  // The preset handed in: a new one (empty title) unless the page was opened with one.
+  const [handedIn] = useState<ProfileV2>(() => presetFrom(state));
+  const [form, setForm] = useState<ProfileV2>(handedIn);
+  const [card, setCard] = useState<FormCard | null>(null);
+
+  useEffect(
+    () =>
+      listen('import_profile', (payload) => {
+        if (payload === 'JSON Error') setCard('import');
+        else if (typeof payload === 'object' && payload !== null) setForm(presetFrom(payload));
+      }),
+    [],
+  );
+
+  const set = (fields: Partial<ProfileV2>) => setForm((current) => ({ ...current, ...fields }));
+
+  const save = async () => {
+    const decision = decideSave(handedIn.profileName, form);
+    if (decision.action === 'card') {
+      setCard(decision.card);
+      return;
+    }
+    if (decision.action === 'update') {
+      await invoke('update_profile', { profile: decision.profile }).catch((error: unknown) =>
+        console.error('update_profile:', error),
+      );
+      await navigate({ to: '/' });
+      return;
+    }
+    const saved = await invoke('save_profile', { profile: decision.profile }).then(
+      () => true,
+      (error: unknown) => {
+        console.error('save_profile:', error);
+        return false;
+      },
+    );
+    if (saved) await navigate({ to: '/' });
+    else setCard('titleTaken');
+  };
+
+  // The card stands to the right of the panel, level with the field it is about.
+  const cardBeside = (field: (typeof CARD_FIELD)[FormCard]) =>
+    card !== null && CARD_FIELD[card] === field ? (
+      <div className="absolute left-full top-0 z-30 ml-12">
+        <RedPopup
+          title={FORM_CARDS[card].title}
+          description={FORM_CARDS[card].description}
+          showButtons={false}
+          onClose={() => setCard(null)}
+        />
+      </div>
+    ) : null;
+
+  return (
+    <div data-testid="PresetManagerPage">
+      <ComponentsBackground>
+        <div className="relative flex items-center justify-between">
+          <PageTitle>{handedIn.profileName === '' ? 'New Preset' : 'Edit Preset'}</PageTitle>
+          <OutlineButton
+            title="Import File"
+            onClick={() =>
+              invoke('import_profile').catch((error: unknown) => console.error('import_profile:', error))
+            }
+          />
+          {cardBeside('import')}
+        </div>
+        <PageSubTitle>Details</PageSubTitle>
+        <div className="flex flex-col gap-3">
+          <div className="relative">
+            <CustomInput
+              placeholder="Title"
+              maxLength={MAX_FIELD_LENGTH}
+              value={form.profileName}
+              onValueChange={(profileName) => set({ profileName })}
+            />
+            {cardBeside('title')}
+          </div>
+          <div className="relative">
+            <CustomInput
+              placeholder="Author"
+              maxLength={MAX_FIELD_LENGTH}
+              value={form.author}
+              onValueChange={(author) => set({ author })}
+            />
+            {cardBeside('author')}
+          </div>
+          <div className="relative">
+            <ChoiceSelect
+              value={form.game === '' ? undefined : form.game}
+              placeholder="Game"
+              choices={GAME_CHOICES}
+              onValueChange={(game) => set({ game })}
+            />
+            {cardBeside('game')}
+          </div>
+          <TagInput tags={form.tags} onChange={(tags) => set({ tags })} />
+        </div>
+        <PresetContainer>
+          <ComponentHeading>Preview</ComponentHeading>
+          <PresetInfoContainer game={form.game} title={previewTitle(form)} author={previewAuthor(form)} />
+        </PresetContainer>
+        <div className="mt-6 flex justify-end gap-4">
+          <TextButton title="Cancel" onClick={() => void navigate({ to: '/' })} />
+          <ContainedButton title="Save" onClick={() => void save()} />
+        </div>
+      </ComponentsBackground>
+    </div>
+  );
 }

@@ -1,0 +1,182 @@
+// The preset form, the effects and tuning pages, the settings, shortcuts, support and developer
+// pages and the tour, driven in Chromium with the fake bridge; each test checks the commands the
+// page sent, with their arguments, and leaves a screenshot of what it saw.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { callsOf, startHarness } from './harness.mjs';
+
+let harness;
+before(async () => {
+  harness = await startHarness();
+});
+after(() => harness.stop());
+
+const night = {
+  profileName: 'Night Race',
+  version: 2,
+  author: 'Ana',
+  game: 'ACC',
+  tags: ['wet'],
+  isFavourite: false,
+  effectSets: [
+    {
+      effectName: 'abs',
+      activeZones: [
+        { zoneName: 'seatFrontLeft', amplitude: 1 },
+        { zoneName: 'backrestMiddleLeft', amplitude: 0.3 },
+      ],
+      relativeGain: 1,
+      customizations: null,
+    },
+  ],
+};
+const gain = { seat: 80, backrest: 60 };
+
+/**
+ * Opens `path` as another page would, with `state` as its navigation state: the page starts at
+ * `from`, then the history entry is pushed the way the router itself pushes one.
+ */
+async function openWithState(path, state, { from = '/support/', ready = 'Feedback', ...options } = {}) {
+  const opened = await harness.open(from, options);
+  await opened.page.getByText(ready).first().waitFor();
+  await opened.page.evaluate(
+    ([to, navigationState]) =>
+      window.history.pushState({ ...navigationState, __TSR_index: 1, __TSR_key: 'test', key: 'test' }, '', to),
+    [path, state],
+  );
+  return opened;
+}
+
+test('create a preset: the checks, then save_profile with the form', async () => {
+  const { page, context, errors } = await openWithState('/preset-manager/', {
+    profileName: '',
+    version: 2,
+    author: '',
+    game: '',
+    tags: [],
+    isFavourite: false,
+    effectSets: [],
+  });
+  await page.getByText('New Preset').waitFor();
+  await page.getByPlaceholder('Title').fill('Rain-1');
+  await page.getByRole('button', { name: 'Save' }).click();
+  await page.getByText('Please provide a valid title').waitFor();
+  await harness.screenshot(page, 'preset-new-invalid-title');
+
+  await page.getByPlaceholder('Title').fill('Rain 1');
+  await page.getByPlaceholder('Author').fill('Ana');
+  await page.getByRole('combobox', { name: 'Game' }).click();
+  await page.getByRole('option', { name: 'Assetto Corsa Competizione' }).click();
+  const tag = page.getByPlaceholder('Tag');
+  await tag.pressSequentially('wet night ');
+  await page.getByText('ACC Rain 1').waitFor();
+  await harness.screenshot(page, 'preset-new');
+  await page.getByRole('button', { name: 'Save' }).click();
+  await page.waitForURL(/\/$/);
+  assert.deepEqual(await callsOf(page, 'save_profile'), [
+    {
+      profile: {
+        profileName: 'Rain 1',
+        version: 2,
+        author: 'Ana',
+        game: 'ACC',
+        tags: ['wet', 'night'],
+        isFavourite: false,
+        effectSets: [],
+      },
+    },
+  ]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('edit a preset: a changed title is refused, then update_profile with every field', async () => {
+  const { page, context, errors } = await openWithState('/preset-manager/', night);
+  await page.getByText('Edit Preset').waitFor();
+  await page.getByPlaceholder('Title').fill('Night Race 2');
+  await page.getByRole('button', { name: 'Save' }).click();
+  await page.getByText('Title cannot be changed').waitFor();
+  await harness.screenshot(page, 'preset-edit-title-locked');
+
+  await page.getByPlaceholder('Title').fill('Night Race');
+  await page.getByPlaceholder('Author').fill('Bo');
+  await page.getByRole('button', { name: 'Save' }).click();
+  await page.waitForURL(/\/$/);
+  assert.deepEqual(await callsOf(page, 'update_profile'), [{ profile: { ...night, author: 'Bo' } }]);
+  assert.deepEqual(await callsOf(page, 'save_profile'), []);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('import a preset into the form; an unreadable file shows "Import failed"', async () => {
+  const { page, context } = await openWithState('/preset-manager/', { ...night, profileName: '' });
+  await page.getByRole('button', { name: 'Import File' }).click();
+  assert.deepEqual(await callsOf(page, 'import_profile'), [{}]);
+  await page.waitForFunction(() => window.__fake.listenerCount('import_profile') === 1);
+  await page.evaluate((p) => window.__fake.emit('import_profile', p), { ...night, profileName: 'Imported' });
+  assert.equal(await page.getByPlaceholder('Title').inputValue(), 'Imported');
+  await page.evaluate(() => window.__fake.emit('import_profile', 'JSON Error'));
+  await page.getByText('Import failed').waitFor();
+  await harness.screenshot(page, 'preset-import-failed');
+  await context.close();
+});
+
+test('settings, shortcuts and support', async () => {
+  const { page, context, errors } = await harness.open('/settings/', {
+    scenario: { answers: { 'plugin:updater|check': null } },
+  });
+  await page.getByText('Allow auto-updates:').waitFor();
+  await page.getByText(': 0.4.0').waitFor();
+  await harness.screenshot(page, 'settings');
+  await page.getByRole('switch').click();
+  assert.equal(await page.evaluate(() => localStorage.getItem('auto_update')), 'true');
+
+  await page.getByText('See Shortcuts').click();
+  await page.waitForURL(/\/settings\/shortcuts\/$/);
+  await page.getByText('Toggle On/Off').waitFor();
+  await harness.screenshot(page, 'shortcuts');
+  await context.close();
+
+  const support = await harness.open('/support/');
+  await support.page.getByRole('button', { name: 'Send us Feedback' }).click();
+  const opened = await callsOf(support.page, 'plugin:opener|open_url');
+  assert.equal(opened.length, 1);
+  assert.match(opened[0].url, /^mailto:[^?\s]+@[^?\s]+$/);
+  await harness.screenshot(support.page, 'support');
+  assert.deepEqual([...errors, ...support.errors], []);
+  await support.context.close();
+});
+
+test('developer pages: the recording buttons and the graph', async () => {
+  const { page, context, errors } = await harness.open('/telemetry-recording/');
+  await page.getByText('Play Effects').waitFor();
+  const row = (subtitle) => page.locator('div', { has: page.getByText(subtitle, { exact: true }) }).last().getByRole('button');
+  await row('Start/Stop Recording').click();
+  await row('Play RoadFeel').click();
+  await row('Play RoadFeel').click();
+  assert.deepEqual(
+    await page.evaluate(() => window.__fake.calls.filter((c) => !c.command.startsWith('plugin:'))),
+    [
+      { command: 'start_telemetry_recording', args: {} },
+      { command: 'effect_profile_test', args: { fileName: 'Road Feel' } },
+      { command: 'stop_telemetry_replay', args: {} },
+    ],
+  );
+  await harness.screenshot(page, 'telemetry-recording');
+  await context.close();
+
+  const graph = await harness.open('/graph/');
+  await graph.page.getByText('Graph View').waitFor();
+  await graph.page.waitForFunction(
+    () => window.__fake.listenerCount('effect_oscillator_settings_wheel_slip_front_left') === 1,
+  );
+  await graph.page.evaluate(() => {
+    for (let i = 0; i < 20; i++) {
+      window.__fake.emit('effect_oscillator_settings_wheel_slip_front_left', { current: { gain: 0.5 + (i % 5) / 5 } });
+    }
+  });
+  assert.equal(await graph.page.locator('canvas').count(), 4);
+  await harness.screenshot(graph.page, 'graph');
+  assert.deepEqual([...errors, ...graph.errors], []);
+  await graph.context.close();
+});

@@ -1,0 +1,108 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import '../../logic/testing/jsdomGaps';
+import { installFakeBridge } from '../../testing/installFake';
+import { renderPage } from '../../logic/testing/renderPage';
+import type { ProfileV2 } from '../../types';
+import { SAVE_APPLY_DELAY_MS } from './EffectsViewPage';
+
+const preset: ProfileV2 = {
+  profileName: 'Night',
+  version: 2,
+  author: 'Ana',
+  game: 'ACC',
+  tags: [],
+  isFavourite: false,
+  effectSets: [
+    {
+      effectName: 'abs',
+      activeZones: [
+        { zoneName: 'seatFrontLeft', amplitude: 1 },
+        { zoneName: 'backrestMiddleLeft', amplitude: 0.3 },
+      ],
+      relativeGain: 1,
+      customizations: null,
+    },
+  ],
+};
+const state = { effectSetName: 'Night', gain: { seat: 80, backrest: 60 } };
+
+async function openSeatView(connected: boolean) {
+  const fake = installFakeBridge();
+  const view = renderPage('/effects/seat/', { state, profile: preset });
+  await screen.findByText('Turn effects on/off');
+  if (connected) {
+    await waitFor(() => expect(fake.listenerCount('is_connected')).toBeGreaterThan(0));
+    act(() => fake.emit('is_connected', true));
+  }
+  return { fake, ...view };
+}
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('effects page', { timeout: 20_000 }, () => {
+  it('sends nothing while the seat is not connected', async () => {
+    const { fake } = await openSeatView(false);
+    fireEvent.click(screen.getByRole('switch', { name: 'Engine' }));
+    expect(fake.callsOf('load_current_effect')).toEqual([]);
+  });
+
+  it('saves the preset at once and applies the effect set 1000 ms later, then goes home', async () => {
+    const { fake, router } = await openSeatView(false);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    fireEvent.click(screen.getByRole('switch', { name: 'ABS' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+
+    expect(screen.getByRole('button', { name: 'Saving' })).toBeDisabled();
+    const saved = fake.callsOf('update_profile');
+    expect(saved).toHaveLength(1);
+    expect((saved[0].profile as ProfileV2).effectSets).toEqual([
+      {
+        ...preset.effectSets[0],
+        activeZones: [
+          { zoneName: 'backrestMiddleLeft', amplitude: 0.3 },
+          { zoneName: 'seatFrontLeft', amplitude: 0 },
+        ],
+      },
+    ]);
+    expect(saved[0].profile).toMatchObject({ profileName: 'Night', author: 'Ana', game: 'ACC' });
+
+    await act(() => vi.advanceTimersByTimeAsync(SAVE_APPLY_DELAY_MS - 1));
+    expect(fake.callsOf('set_current_effect_set')).toEqual([]);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(fake.callsOf('set_current_effect_set')).toEqual([state]);
+    vi.useRealTimers();
+    await waitFor(() => expect(router.state.location.pathname).toBe('/'));
+  });
+
+  it('asks before leaving without saving; "Cancel" stays, "Yes" goes home', async () => {
+    const { fake, router } = await openSeatView(false);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(screen.getByText('Warning!')).toBeInTheDocument();
+    expect(screen.getByText('Are you sure you want to leave without saving?')).toBeInTheDocument();
+    fireEvent.click(screen.getAllByRole('button', { name: 'Cancel' }).at(-1)!);
+    expect(screen.queryByText('Warning!')).not.toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Yes' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/'));
+    expect(fake.callsOf('set_current_effect_set')).toEqual([]);
+  });
+
+  it('opens the other view with the same state, and the tuning page with the view list', async () => {
+    const { router } = await openSeatView(false);
+    fireEvent.mouseDown(screen.getByRole('tab', { name: 'Back' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/effects/back/'));
+    expect(router.state.location.state).toMatchObject(state);
+    expect(screen.getByRole('switch', { name: 'ABS' })).toBeChecked();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Tune' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/effects/tune-effect/back/abs/'));
+    expect(router.state.location.state).toMatchObject({
+      ...state,
+      effectSets: [{ ...preset.effectSets[0], activeZones: [{ zoneName: 'backrestMiddleLeft', amplitude: 0.3 }] }],
+    });
+  });
+});
