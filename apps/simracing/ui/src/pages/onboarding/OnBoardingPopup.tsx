@@ -19,62 +19,73 @@ function buttonTitle(content: TourStep, test: ConnectionTest, isConnected: boole
   return content.button;
 }
 
-// Step 1 stands at the bottom of the screen, over the tour video; steps 2 to 4 beside the left
-// image at the part of the screen they explain; the last step in the right column, above the
-// right image.
-const CARD_PLACE: Record<number, string> = {
-  1: 'absolute bottom-10 left-1/2 w-[36rem] -translate-x-1/2',
-  2: 'absolute left-[22rem] top-24 w-96',
-  3: 'absolute left-[22rem] top-[22rem] w-96',
-  4: 'absolute left-[22rem] top-[36rem] w-96',
-  5: 'absolute right-10 top-10 w-96',
-};
-
 const ANIMATION_CLASS: Record<CardAnimation, string> = {
   slideIn: 'animate-slideIn',
   fadeIn: 'animate-fadeIn',
 };
 
-/** The tour's card for one step, with the step's images around it. */
+// Steps 2 to 4 explain the top, the middle and the lower part of the home page.
+const EXPLAINED_PART_TOP: Record<number, string> = { 2: 'top-16', 3: 'top-72', 4: 'top-[30rem]' };
+
+/**
+ * The tour's card for one step, placed where the step says: step 1 at the bottom of the screen
+ * (over the tour video), steps 2 to 4 beside the left image at the part of the screen they
+ * explain, the last step in the right column above the right image.
+ */
 export function OnBoardingPopup({ step, content, animation, connectionTest, isConnected, onNext, onPrevious }: Props) {
+  const card = (
+    <section
+      key={step}
+      role="dialog"
+      aria-label={content.title}
+      className={`${ANIMATION_CLASS[animation]} w-96 shrink-0 rounded-xl bg-neutralColors-gunmetal p-6 shadow-2xl`}
+      data-animation={animation}
+    >
+      <header className="flex items-baseline justify-between">
+        <h2 className="font-figtree text-xl font-bold">{content.title}</h2>
+        <span className="font-plex text-sm text-neutralColors-silver">
+          {step}/{LAST_STEP}
+        </span>
+      </header>
+      <p className="my-4 font-plex text-neutralColors-athensGray">{content.description}</p>
+      <div className="flex items-center justify-end gap-4">
+        {step > 1 && <TextButton title="Previous step" onClick={onPrevious} />}
+        <ContainedButton
+          title={buttonTitle(content, connectionTest, isConnected)}
+          disabled={connectionTest === 'connecting'}
+          onClick={onNext}
+        >
+          {connectionTest === 'connecting' && <Spinner />}
+        </ContainedButton>
+      </div>
+    </section>
+  );
+  const left = content.leftImage && (
+    <img src={content.leftImage} alt="" className="w-[26rem] shrink-0" data-testid="tour-left-image" />
+  );
+  const right = content.rightImage && (
+    <img src={content.rightImage} alt="" className="w-80" data-testid="tour-right-image" />
+  );
+
+  if (step === 1) return <div className="absolute bottom-10 left-1/2 w-[36rem] -translate-x-1/2 [&>section]:w-full">{card}</div>;
+  if (step === LAST_STEP) {
+    return (
+      <>
+        <div className="absolute left-10 top-16">{left}</div>
+        <div className="absolute right-10 top-10 flex flex-col items-end gap-6">
+          {card}
+          {right}
+        </div>
+      </>
+    );
+  }
   return (
     <>
-      {content.leftImage && (
-        <img src={content.leftImage} alt="" className="absolute left-6 top-6 w-80" data-testid="tour-left-image" />
-      )}
-      {content.rightImage && (
-        <img
-          src={content.rightImage}
-          alt=""
-          className="absolute bottom-6 right-10 w-96"
-          data-testid="tour-right-image"
-        />
-      )}
-      <section
-        key={step}
-        role="dialog"
-        aria-label={content.title}
-        className={`${CARD_PLACE[step]} ${ANIMATION_CLASS[animation]} rounded-xl bg-neutralColors-gunmetal p-6 shadow-lg`}
-        data-animation={animation}
-      >
-        <header className="flex items-baseline justify-between">
-          <h2 className="font-figtree text-xl">{content.title}</h2>
-          <span className="font-plex text-sm text-neutralColors-silver">
-            {step}/{LAST_STEP}
-          </span>
-        </header>
-        <p className="my-4 font-plex">{content.description}</p>
-        <div className="flex items-center justify-end gap-4">
-          {step > 1 && <TextButton title="Previous step" onClick={onPrevious} />}
-          <ContainedButton
-            title={buttonTitle(content, connectionTest, isConnected)}
-            disabled={connectionTest === 'connecting'}
-            onClick={onNext}
-          >
-            {connectionTest === 'connecting' && <Spinner />}
-          </ContainedButton>
-        </div>
-      </section>
+      <div className={`absolute left-10 flex items-start gap-8 ${EXPLAINED_PART_TOP[step]}`}>
+        {left}
+        {card}
+      </div>
+      <div className="absolute right-10 top-1/2 -translate-y-1/2">{right}</div>
     </>
   );
 }
