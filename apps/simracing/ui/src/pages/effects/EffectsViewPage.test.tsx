@@ -77,6 +77,17 @@ describe('effects page', { timeout: 20_000 }, () => {
     await waitFor(() => expect(router.state.location.pathname).toBe('/'));
   });
 
+  it('sends the gains as whole percentages within 0..100, whatever the navigation state holds', async () => {
+    const fake = installFakeBridge();
+    const { router } = renderPage('/effects/seat/', {
+      state: { effectSetName: 'Night', gain: { seat: 80.6, backrest: 140 } },
+      profile: preset,
+    });
+    fireEvent.click(await screen.findByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/'), { timeout: 3000 });
+    expect(fake.callsOf('set_current_effect_set')).toEqual([{ effectSetName: 'Night', gain: { seat: 81, backrest: 100 } }]);
+  });
+
   it('asks before leaving without saving; "Cancel" stays, "Yes" goes home', async () => {
     const { fake, router } = await openSeatView(false);
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));

@@ -40,7 +40,7 @@ async function pickGame(label: string) {
 }
 
 describe('preset form', { timeout: 20_000 }, () => {
-  it('creates a preset: checks in order, then save_profile with the form', async () => {
+  it('creates a preset: checks in order, then save_profile with the form, its title trimmed', async () => {
     const { fake, router } = await openForm(created);
     expect(screen.getByText('New Preset')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
@@ -54,7 +54,7 @@ describe('preset form', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     expect(await screen.findByText('Invalid Title')).toBeInTheDocument();
 
-    type('Title', 'Rain 2');
+    type('Title', 'Rain 2 ');
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     expect(await screen.findByText('Author is Required')).toBeInTheDocument();
 
@@ -64,7 +64,7 @@ describe('preset form', { timeout: 20_000 }, () => {
     expect(fake.callsOf('save_profile')).toEqual([]);
 
     await pickGame('F1 24');
-    expect(screen.getByText('F1 24 Rain 2')).toBeInTheDocument();
+    expect(screen.getByTestId('preset-info')).toHaveTextContent('F1 24 Rain 2');
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/'));
     expect(fake.callsOf('save_profile')).toEqual([
