@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "effects/effect_manager.hpp"
-#include "platform/audio_host_scripted.hpp"
+#include "platform/testing/scripted_audio_host.hpp"
 
 namespace {
 
@@ -73,7 +73,7 @@ double percentile(std::vector<double> sorted, double q) {
 
 void BM_CallbackBlockTime(benchmark::State& state) {
   const auto run_for = std::chrono::seconds(state.range(0));
-  auto host = std::make_shared<platform::ScriptedAudioHost>();
+  auto host = std::make_shared<platform::testing::ScriptedAudioHost>();
   auto telemetry = concurrency::Broadcast<telemetry::TelemetryMessage>::create(1024);
   effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
                          std::make_shared<analytics::LogAnalytics>(),
@@ -116,7 +116,8 @@ void BM_CallbackBlockTime(benchmark::State& state) {
     while (Clock::now() < end) {
       const auto started = Clock::now();
       stream->render(buffer);
-      blocks_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
+      blocks_us.push_back(
+          std::chrono::duration<double, std::micro>(Clock::now() - started).count());
       next += period;
       std::this_thread::sleep_until(next);
     }
@@ -126,8 +127,8 @@ void BM_CallbackBlockTime(benchmark::State& state) {
 
   std::sort(blocks_us.begin(), blocks_us.end());
   state.counters["callbacks"] = static_cast<double>(blocks_us.size());
-  state.counters["mean_us"] =
-      std::accumulate(blocks_us.begin(), blocks_us.end(), 0.0) / static_cast<double>(blocks_us.size());
+  state.counters["mean_us"] = std::accumulate(blocks_us.begin(), blocks_us.end(), 0.0) /
+                              static_cast<double>(blocks_us.size());
   state.counters["p99_9_us"] = percentile(blocks_us, 0.999);
   state.counters["max_us"] = blocks_us.empty() ? 0.0 : blocks_us.back();
 }

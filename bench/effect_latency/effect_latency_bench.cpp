@@ -15,7 +15,7 @@
 
 #include "effects/abs_effect.hpp"
 #include "effects/effect_manager.hpp"
-#include "platform/audio_host_scripted.hpp"
+#include "platform/testing/scripted_audio_host.hpp"
 
 namespace {
 
@@ -31,7 +31,7 @@ struct FirstSound {
 
 void BM_BroadcastToOutput(benchmark::State& state) {
   const auto frames = static_cast<std::uint32_t>(state.range(0));
-  auto host = std::make_shared<platform::ScriptedAudioHost>();
+  auto host = std::make_shared<platform::testing::ScriptedAudioHost>();
   FirstSound first;
   host->set_paced([&](std::span<const std::byte> bytes, Clock::time_point started) {
     const std::span<const float> samples(reinterpret_cast<const float*>(bytes.data()),

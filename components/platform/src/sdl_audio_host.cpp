@@ -8,7 +8,9 @@
 #include <thread>
 #include <utility>
 
+#include "concurrency/thread.hpp"
 #include "platform/audio_host.hpp"
+#include "sound_server.hpp"
 
 namespace platform {
 namespace {
@@ -88,7 +90,8 @@ class SdlOutputStream final : public OutputStream {
       return std::unexpected(std::string("the audio device did not start playing"));
     }
     if (!watcher_.joinable()) {
-      watcher_ = std::jthread([this](std::stop_token stop) { watch(stop); });
+      watcher_ = concurrency::start_thread(
+          "audio device watcher", [this](std::stop_token stop) { watch(std::move(stop)); });
     }
     return {};
   }
@@ -174,9 +177,31 @@ class SdlAudioHost final : public AudioHost {
   }
 };
 
+// The host of a sound server without any output device: it lists none and builds nothing, and
+// SDL is not started (see sound_server.hpp).
+class NoOutputAudioHost final : public AudioHost {
+ public:
+  std::expected<std::size_t, std::string> output_device_count() override { return 0; }
+  std::expected<std::string, std::string> output_device_name(std::size_t) override {
+    return std::unexpected(std::string(kNoOutput));
+  }
+  std::expected<OutputConfig, std::string> default_output_config(std::size_t) override {
+    return std::unexpected(std::string(kNoOutput));
+  }
+  std::expected<std::unique_ptr<OutputStream>, std::string> build_output_stream(
+      const OutputDevice&, const StreamConfig&, SampleFormat, DataCallback,
+      ErrorCallback) override {
+    return std::unexpected(std::string(kNoOutput));
+  }
+
+ private:
+  static constexpr std::string_view kNoOutput = "the sound server has no output device";
+};
+
 }  // namespace
 
 std::expected<std::shared_ptr<AudioHost>, std::string> default_audio_host() {
+  if (sound_server_lacks_output()) return std::make_shared<NoOutputAudioHost>();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return std::unexpected(sdl_error("SDL_InitSubSystem"));
   }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "concurrency/thread.hpp"
+
 namespace seat_capture {
 
 MonitorCapture::MonitorCapture(const std::string& sink, std::uint16_t channels,
@@ -37,7 +39,7 @@ MonitorCapture::MonitorCapture(const std::string& sink, std::uint16_t channels,
   }
   close(fds[1]);
   pipe_ = fds[0];
-  reader_ = std::thread([this] { read_loop(pipe_); });
+  reader_ = concurrency::start_thread("monitor capture", [this] { read_loop(pipe_); });
 }
 
 MonitorCapture::~MonitorCapture() {

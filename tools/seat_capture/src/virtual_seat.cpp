@@ -28,13 +28,25 @@ int run_script(const std::vector<std::string>& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string kind_argument(VirtualSeat::Kind kind) {
+  switch (kind) {
+    case VirtualSeat::Kind::Seat:
+      return "seat";
+    case VirtualSeat::Kind::DebugDevice:
+      return "debug";
+    case VirtualSeat::Kind::NoDevice:
+      return "none";
+  }
+  return "seat";
+}
+
 }  // namespace
 
 VirtualSeat::VirtualSeat(Kind kind) : kind_(kind), sink_(kind == Kind::Seat ? "seat" : "debug") {
   std::string pattern = (std::filesystem::temp_directory_path() / "drevane-seat-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
-  if (run_script({"start", folder_.string(), kind == Kind::Seat ? "seat" : "debug"}) != 0) {
+  if (run_script({"start", folder_.string(), kind_argument(kind)}) != 0) {
     std::filesystem::remove_all(folder_);
     throw std::runtime_error("the virtual seat did not start");
   }
@@ -59,6 +71,14 @@ void VirtualSeat::unplug() {
   }
   int status = 0;
   waitpid(child, &status, 0);
+}
+
+void VirtualSeat::plug_seat() {
+  if (run_script({"plug", folder_.string(), "seat"}) != 0) {
+    throw std::runtime_error("the seat could not be plugged in");
+  }
+  kind_ = Kind::Seat;
+  sink_ = "seat";
 }
 
 }  // namespace seat_capture

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
+#include "app/seat_search.hpp"
+#include "concurrency/testing/eventually.hpp"
 #include "platform/audio_host.hpp"
 #include "seat_capture/monitor_capture.hpp"
 #include "seat_capture/virtual_seat.hpp"
@@ -11,16 +14,24 @@
 namespace {
 
 using namespace std::chrono_literals;
+using concurrency::testing::eventually;
 using seat_capture::VirtualSeat;
 
-template <typename Fn>
-bool eventually(Fn done, std::chrono::seconds bound = 10s) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return done();
+// What the seat search prints when the sound server has no output device at all.
+constexpr std::string_view kNoDeviceLines =
+    "No matching output device found for: \"\" [channels: 8]\n"
+    "Available output devices: \n"
+    "No matching output device found for: \"Debug Brannoc (Realtek(R) Audio)\" [channels: 2]\n"
+    "Available output devices: \n";
+
+void expect_no_device_found(platform::AudioHost& host) {
+  EXPECT_EQ(host.output_device_count().value_or(99), 0u);
+  std::ostringstream printed;
+  const auto found = app::find_seat(host, printed);
+  ASSERT_FALSE(found.has_value());
+  EXPECT_EQ(app::display(found.error()),
+            "NoDeviceFoundError: No matching device found for any seat");
+  EXPECT_EQ(printed.str(), kNoDeviceLines);
 }
 
 TEST(SdlAudioHost, ListsTheSinkPlaysFixedBuffersAndReportsAnUnpluggedDevice) {
@@ -61,6 +72,46 @@ TEST(SdlAudioHost, ListsTheSinkPlaysFixedBuffersAndReportsAnUnpluggedDevice) {
   EXPECT_TRUE(eventually([&] { return errors > 0; }));
   EXPECT_EQ(errors, 1);
   EXPECT_TRUE((*stream)->pause().has_value());
+}
+
+TEST(SdlAudioHost, AServerWithoutAnyOutputIsSearchedWithoutCrashingUntilTheSeatIsPluggedIn) {
+  VirtualSeat server(VirtualSeat::Kind::NoDevice);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto host = platform::default_audio_host();
+    ASSERT_TRUE(host.has_value()) << host.error();
+    expect_no_device_found(**host);
+  }
+  server.plug_seat();
+  auto host = platform::default_audio_host();
+  ASSERT_TRUE(host.has_value()) << host.error();
+  std::ostringstream printed;
+  const auto found = app::find_seat(**host, printed);
+  ASSERT_TRUE(found.has_value()) << printed.str();
+  EXPECT_EQ(found->seat.kind, effects::SeatKind::EightChannelSeat);
+}
+
+TEST(SdlAudioHost, TheSearchAfterTheSeatWasUnpluggedMidPlayFindsNoDevice) {
+  VirtualSeat seat(VirtualSeat::Kind::Seat);
+  seat_capture::MonitorCapture capture(seat.sink(), seat.channels(), seat.channel_map());
+  std::this_thread::sleep_for(2500ms);
+  {
+    auto host = platform::default_audio_host();
+    ASSERT_TRUE(host.has_value()) << host.error();
+    std::atomic<bool> failed = false;
+    auto stream = (*host)->build_output_stream(
+        platform::OutputDevice{"Brannoc Seat 8ch"}, platform::StreamConfig{8, 48000, 1024},
+        platform::SampleFormat::F32,
+        [](std::span<std::byte> buffer) { std::fill(buffer.begin(), buffer.end(), std::byte{0}); },
+        [&](const platform::StreamError&) { failed = true; });
+    ASSERT_TRUE(stream.has_value()) << stream.error();
+    ASSERT_TRUE((*stream)->play().has_value());
+    seat.unplug();
+    ASSERT_TRUE(eventually([&] { return failed.load(); }));
+  }
+  // The stream and its host are gone, as after the restart that follows a stream error.
+  auto host = platform::default_audio_host();
+  ASSERT_TRUE(host.has_value()) << host.error();
+  expect_no_device_found(**host);
 }
 
 TEST(SdlAudioHost, RefusesFormatsItCannotCarry) {

@@ -5,14 +5,14 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/audio_host_scripted.hpp"
+#include "platform/testing/scripted_audio_host.hpp"
 
 namespace app {
 namespace {
 
 using platform::OutputConfig;
 using platform::SampleFormat;
-using Device = platform::ScriptedAudioHost::Device;
+using Device = platform::testing::ScriptedAudioHost::Device;
 using effects::SeatKind;
 
 constexpr char kSeatName[] = "Speakers (Brannoc Seat 8ch)";
@@ -33,7 +33,7 @@ class SeatSearch : public testing::TestWithParam<SearchCase> {};
 
 TEST_P(SeatSearch, PicksTheSeatAndPrintsItsFindings) {
   const SearchCase& c = GetParam();
-  platform::ScriptedAudioHost host(c.devices);
+  platform::testing::ScriptedAudioHost host(c.devices);
   std::ostringstream out;
   const auto result = find_seat(host, out);
   EXPECT_EQ(out.str(), c.printed);
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.what; });
 
 TEST(SeatSearchFailures, UnreadableNameIsPassedOverWhileChoosingButFailsTheSearch) {
-  platform::ScriptedAudioHost host({device(std::nullopt, 8), device(kSeatName, 8)});
+  platform::testing::ScriptedAudioHost host({device(std::nullopt, 8), device(kSeatName, 8)});
   std::ostringstream out;
   const auto result = find_seat(host, out);
   ASSERT_FALSE(result.has_value());
@@ -108,7 +108,7 @@ TEST(SeatSearchFailures, UnreadableNameIsPassedOverWhileChoosingButFailsTheSearc
 }
 
 TEST(SeatSearchFailures, FailedListingLeavesOnlyTheDebugCandidateThenFailsTheSearch) {
-  platform::ScriptedAudioHost host({device(kSeatName, 8)});
+  platform::testing::ScriptedAudioHost host({device(kSeatName, 8)});
   host.set_listing_fails(true);
   std::ostringstream out;
   const auto result = find_seat(host, out);
@@ -118,7 +118,7 @@ TEST(SeatSearchFailures, FailedListingLeavesOnlyTheDebugCandidateThenFailsTheSea
 }
 
 TEST(SeatSearchFailures, UnreadableConfigurationFailsTheSearch) {
-  platform::ScriptedAudioHost host(
+  platform::testing::ScriptedAudioHost host(
       {Device{kSeatName, std::unexpected(std::string("device vanished"))}});
   std::ostringstream out;
   const auto result = find_seat(host, out);

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <iostream>
 #include <source_location>
-#include <stdexcept>
 #include <utility>
 
 #include "call_stack.hpp"
+#include "concurrency/thread.hpp"
 #include "effects/default_effect_sets.hpp"
 #include "effects_thread.hpp"
 #include "logging/log.hpp"
@@ -25,6 +25,12 @@ std::uint32_t buffer_size(const platform::OutputConfig& config, std::uint32_t wa
   const auto [min, max] = *config.buffer_size;
   return std::clamp(wanted, min, std::max(min, max));
 }
+
+// Marks a stream thread finished however its body ends, so that it can be let go of.
+struct FinishedFlag {
+  std::shared_ptr<std::atomic<bool>> flag;
+  ~FinishedFlag() { flag->store(true); }
+};
 
 }  // namespace
 
@@ -47,9 +53,11 @@ EffectManager::EffectManager(const Seat& seat, std::shared_ptr<platform::AudioHo
   effects_->effects = default_effect_set(telemetry::Game::AssettoCorsa, Immersive{},
                                          config.sample_rate, 0.8F, 0.8F);
   log()->debug("Effect Manager Stream Config: {}", platform::debug(stream_config_));
-  effects_thread_ =
-      std::jthread(effects_thread_main,
-                   EffectsThreadState{std::move(telemetry), effects_, app_, config.sample_rate});
+  effects_thread_ = concurrency::start_thread(
+      "effects", [state = EffectsThreadState{std::move(telemetry), effects_, app_,
+                                             config.sample_rate}](std::stop_token stop) mutable {
+        effects_thread_main(std::move(stop), std::move(state));
+      });
 }
 
 EffectManager::~EffectManager() {
@@ -81,10 +89,11 @@ std::expected<void, PlaybackError> EffectManager::start_playback(const std::opti
                             *seat,
                             effects_,
                             app_.restart};
-  StreamThread stream{std::jthread([inputs = std::move(inputs), finished]() mutable {
-                        stream_thread_main(std::move(inputs));
-                        finished->store(true);
-                      }),
+  StreamThread stream{concurrency::start_thread("output stream",
+                                                [inputs = std::move(inputs), finished]() mutable {
+                                                  const FinishedFlag done{finished};
+                                                  stream_thread_main(std::move(inputs));
+                                                }),
                       std::move(stop_sender), finished};
 
   auto report = report_receiver.recv_for(kStartWait);
@@ -118,21 +127,19 @@ void EffectManager::retire(StreamThread stream) {
   retired_.push_back(std::move(stream));
 }
 
-void EffectManager::replace_effects(EffectList effects, const std::optional<Seat>& seat) {
+std::expected<void, PlaybackError> EffectManager::replace_effects(EffectList effects,
+                                                                  const std::optional<Seat>& seat) {
   const bool was_playing = playing();
   if (was_playing) {
-    if (!seat) throw std::logic_error("could not play stream");
+    if (!seat) return std::unexpected(PlaybackError{PlaybackError::Kind::NoSeat, {}});
     stop_playback();
   }
   {
     std::lock_guard lock(effects_->mutex);
     effects.swap(effects_->effects);
   }
-  if (was_playing) {
-    if (auto started = start_playback(seat); !started) {
-      log()->error("could not restart the stream: {}", debug(started.error()));
-    }
-  }
+  if (was_playing) return start_playback(seat);
+  return {};
 }
 
 }  // namespace effects

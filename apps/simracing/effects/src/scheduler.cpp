@@ -1,5 +1,7 @@
 #include "effects/scheduler.hpp"
 
+#include "concurrency/thread.hpp"
+
 namespace effects {
 namespace {
 
@@ -15,7 +17,9 @@ ScopedScheduler::~ScopedScheduler() { installed_scheduler = previous_; }
 
 Scheduler* current_scheduler() { return installed_scheduler; }
 
-TimerThread::TimerThread() : thread_([this](std::stop_token stop) { run(stop); }) {}
+TimerThread::TimerThread()
+    : thread_(concurrency::start_thread("gear shift timer",
+                                        [this](std::stop_token stop) { run(std::move(stop)); })) {}
 
 TimerThread::~TimerThread() {
   thread_.request_stop();

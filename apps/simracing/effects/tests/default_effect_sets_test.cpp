@@ -9,7 +9,7 @@
 #include "effects/engine_effect.hpp"
 #include "effects/gear_shift_effect.hpp"
 #include "effects/wheel_slip_effect.hpp"
-#include "log_capture.hpp"
+#include "logging/testing/log_capture.hpp"
 
 namespace effects {
 namespace {
@@ -167,13 +167,13 @@ TEST(DefaultEffectSet, EveryGameAndKindGetsItsTunedSet) {
 }
 
 TEST(DefaultEffectSet, LogsGameAndKind) {
-  const test_support::LogCapture log("app_lib::effects::customization::default_effect_sets");
+  const logging::testing::LogCapture log("app_lib::effects::customization::default_effect_sets");
   default_effect_set(Game::AssettoCorsa, Immersive{}, 48000, 0.8F, 0.8F);
   default_effect_set(Game::AssettoCorsaCompetizione, Custome{DefaultSet::ImmersiveGT}, 48000, 0.8F,
                      0.8F);
   default_effect_set(Game::F1_24, Competitive{}, 48000, 0.8F, 0.8F);
   EXPECT_EQ(log.lines(),
-            (std::vector<test_support::LogLine>{
+            (std::vector<logging::testing::LogLine>{
                 {spdlog::level::info, "Load internal effect set for: Assetto Corsa - Immersive"},
                 {spdlog::level::info,
                  "Load internal effect set for: Assetto Corsa Competizione - Custome(ImmersiveGT)"},

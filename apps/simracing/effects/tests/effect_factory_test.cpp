@@ -9,12 +9,12 @@
 
 #include "effects/road_feel_effect.hpp"
 #include "effects/wheel_slip_effect.hpp"
-#include "log_capture.hpp"
+#include "logging/testing/log_capture.hpp"
 
 namespace effects {
 namespace {
 
-using test_support::LogCapture;
+using logging::testing::LogCapture;
 
 constexpr GainSettingsData gains{0.8F, 0.8F};
 constexpr std::uint32_t rate = 48000;

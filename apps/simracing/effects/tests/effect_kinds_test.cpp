@@ -7,7 +7,7 @@
 #include "effects/engine_effect.hpp"
 #include "effects/road_feel_effect.hpp"
 #include "effects/wheel_slip_effect.hpp"
-#include "log_capture.hpp"
+#include "logging/testing/log_capture.hpp"
 
 namespace effects {
 namespace {
@@ -177,7 +177,7 @@ TEST(WheelSlipEffect, UnusableParametersAreReplacedByDefaultsWithAWarning) {
   for (const Row& row :
        {Row{6.0F, 6.0F}, Row{7.0F, 6.0F}, Row{nan, 6.0F}, Row{1.0F, inf}, Row{-inf, 6.0F}}) {
     SCOPED_TRACE(testing::Message() << row.start << " / " << row.max);
-    const test_support::LogCapture log("app_lib::effects::wheel_slip");
+    const logging::testing::LogCapture log("app_lib::effects::wheel_slip");
     WheelSlip slip({}, 1.0F, 1.0F, 1.0F, rate, Wheel::FrontLeft, row.start, row.max);
     EXPECT_EQ(slip.start_slip(), default_start_slip);
     EXPECT_EQ(slip.max_slip(), default_max_slip);
@@ -191,7 +191,7 @@ TEST(WheelSlipEffect, UnusableParametersAreReplacedByDefaultsWithAWarning) {
       for (int n = 0; n < 2000; ++n) ASSERT_FALSE(std::isnan(slip.sample()));
     }
   }
-  const test_support::LogCapture log("app_lib::effects::wheel_slip");
+  const logging::testing::LogCapture log("app_lib::effects::wheel_slip");
   const WheelSlip fine({}, 1.0F, 1.0F, 1.0F, rate, Wheel::FrontLeft, 1.0F, 6.0F);
   EXPECT_EQ(fine.start_slip(), 1.0F);
   EXPECT_TRUE(log.lines().empty());

@@ -8,28 +8,20 @@
 #include <stdexcept>
 #include <thread>
 
+#include "concurrency/testing/eventually.hpp"
+#include "concurrency/testing/panic_recorder.hpp"
 #include "effects/zones.hpp"
-#include "log_capture.hpp"
-#include "platform/audio_host_scripted.hpp"
+#include "logging/testing/log_capture.hpp"
+#include "platform/testing/scripted_audio_host.hpp"
 
 namespace effects {
 namespace {
 
 using namespace std::chrono_literals;
+using concurrency::testing::eventually;
 using platform::OutputConfig;
 using platform::SampleFormat;
 using telemetry::Game;
-
-// Polls `done` until it holds or a generous bound passes.
-template <typename Fn>
-bool eventually(Fn done) {
-  const auto until = std::chrono::steady_clock::now() + 5s;
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return done();
-}
 
 struct RecordingAnalytics final : analytics::Analytics {
   void track(std::string_view event, const Properties& properties) override {
@@ -93,7 +85,7 @@ class EffectManagerTest : public testing::Test {
     EffectList list;
     list.push_back(std::make_unique<JournalEffect>("a", &journal_));
     list.push_back(std::make_unique<JournalEffect>("b", &journal_));
-    manager.replace_effects(std::move(list), std::nullopt);
+    ASSERT_TRUE(manager.replace_effects(std::move(list), std::nullopt).has_value());
   }
 
   std::vector<std::string> journal(EffectManager& manager) {
@@ -106,8 +98,8 @@ class EffectManagerTest : public testing::Test {
     return manager.effects()->effects.size();
   }
 
-  std::shared_ptr<platform::ScriptedAudioHost> host_ =
-      std::make_shared<platform::ScriptedAudioHost>();
+  std::shared_ptr<platform::testing::ScriptedAudioHost> host_ =
+      std::make_shared<platform::testing::ScriptedAudioHost>();
   std::shared_ptr<concurrency::Slot<Game>> game_ = std::make_shared<concurrency::Slot<Game>>();
   std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
   concurrency::Broadcast<telemetry::TelemetryMessage>::Sender broadcast_ =
@@ -192,11 +184,14 @@ TEST_F(EffectManagerTest, ReplaceSwapsTheListAndRestartsOnlyARunningStream) {
   EXPECT_TRUE(host_->streams().empty());
 
   ASSERT_TRUE(manager->start_playback(kSeat).has_value());
-  EXPECT_THROW(manager->replace_effects(EffectList{}, std::nullopt), std::logic_error);
+  // Without the seat a running stream cannot be restarted: nothing changes and it keeps playing.
+  EXPECT_EQ(manager->replace_effects(EffectList{}, std::nullopt),
+            std::unexpected(PlaybackError{PlaybackError::Kind::NoSeat, {}}));
   EXPECT_TRUE(manager->playing());
   EXPECT_EQ(effect_count(*manager), 2u);
+  EXPECT_EQ(host_->streams().size(), 1u);
 
-  manager->replace_effects(EffectList{}, kSeat);
+  EXPECT_TRUE(manager->replace_effects(EffectList{}, kSeat).has_value());
   EXPECT_TRUE(manager->playing());
   EXPECT_EQ(effect_count(*manager), 0u);
   ASSERT_EQ(host_->streams().size(), 2u);
@@ -294,15 +289,68 @@ TEST_F(EffectManagerTest, SessionStartKeepsTheListForCustomNamesAndUnreadableSet
 }
 
 TEST_F(EffectManagerTest, AClosedBroadcastEndsTheEffectsThread) {
-  test_support::LogCapture log("app_lib::effects::effect_manager");
+  logging::testing::LogCapture log("app_lib::effects::effect_manager");
   auto sender = concurrency::Broadcast<telemetry::TelemetryMessage>::create(16);
   auto manager = std::make_unique<EffectManager>(kSeat, host_, platform::OutputDevice{"x"}, kConfig,
                                                  app_, sender.subscribe());
   { auto gone = std::move(sender); }
-  std::this_thread::sleep_for(300ms);
-  int errors = 0;
-  for (const auto& line : log.lines()) errors += line.text == "Error receiving telemetry: Closed";
-  EXPECT_EQ(errors, 1);
+  EXPECT_TRUE(eventually([&] { return log.count("Error receiving telemetry: Closed") > 0; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(log.count("Error receiving telemetry: Closed"), 1u);
+}
+
+// An effect whose update fails, as a broken invariant inside an effect would.
+class ThrowingEffect final : public EffectBase {
+ public:
+  ThrowingEffect() : EffectBase({}, 1.0F, 1.0F, 1.0F) {}
+  std::string_view name() const override { return "throwing"; }
+  void update(const telemetry::CarState&) override {
+    throw std::runtime_error("effect update failed");
+  }
+  void reset() override {}
+  float sample() override { return 0.0F; }
+  OscillatorState oscillator_state() const override { return {}; }
+};
+
+// A host whose stream construction fails by throwing instead of returning an error.
+class ThrowingHost final : public platform::AudioHost {
+ public:
+  std::expected<std::size_t, std::string> output_device_count() override { return 0; }
+  std::expected<std::string, std::string> output_device_name(std::size_t) override { return ""; }
+  std::expected<OutputConfig, std::string> default_output_config(std::size_t) override {
+    return kConfig;
+  }
+  std::expected<std::unique_ptr<platform::OutputStream>, std::string> build_output_stream(
+      const platform::OutputDevice&, const platform::StreamConfig&, SampleFormat,
+      platform::DataCallback, platform::ErrorCallback) override {
+    throw std::runtime_error("backend failed");
+  }
+};
+
+TEST_F(EffectManagerTest, WhatEscapesTheEffectsOrTheStreamThreadIsReportedAndTheProcessGoesOn) {
+  concurrency::testing::PanicRecorder recorder;
+  logging::testing::LogCapture panic_log("panic");
+  {
+    const auto manager = make();
+    EffectList list;
+    list.push_back(std::make_unique<ThrowingEffect>());
+    ASSERT_TRUE(manager->replace_effects(std::move(list), std::nullopt).has_value());
+    broadcast_.send(telemetry::CarState{});
+    ASSERT_TRUE(eventually([&] { return recorder.panics().size() == 1; }));
+    EXPECT_EQ(recorder.panics()[0].thread, "effects");
+    EXPECT_EQ(recorder.panics()[0].message, "effect update failed");
+  }
+  {
+    EffectManager manager(kSeat, std::make_shared<ThrowingHost>(), platform::OutputDevice{"x"},
+                          kConfig, app_, broadcast_.subscribe());
+    const auto started = manager.start_playback(kSeat);
+    ASSERT_FALSE(started.has_value());
+    EXPECT_EQ(started.error().kind, PlaybackError::Kind::StreamFailed);
+    EXPECT_FALSE(manager.playing());
+    ASSERT_TRUE(eventually([&] { return recorder.panics().size() == 2; }));
+    EXPECT_EQ(recorder.panics()[1].thread, "output stream");
+    EXPECT_EQ(recorder.panics()[1].message, "backend failed");
+  }
 }
 
 }  // namespace

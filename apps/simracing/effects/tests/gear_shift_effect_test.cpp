@@ -7,7 +7,7 @@
 
 #include "effects/scheduler.hpp"
 #include "fake_scheduler.hpp"
-#include "log_capture.hpp"
+#include "logging/testing/log_capture.hpp"
 
 namespace effects {
 namespace {
@@ -110,13 +110,13 @@ TEST_F(GearShiftTest, PulseAmplitudeIsTakenAtAZeroCrossingAndReleasedTheSameWay)
 }
 
 TEST_F(GearShiftTest, LogsEveryDetectedShift) {
-  const test_support::LogCapture log("app_lib::effects::gear_shift");
+  const logging::testing::LogCapture log("app_lib::effects::gear_shift");
   shift->update(in_gear(3));
   shift->update(in_gear(3));
   shift->update(in_gear(-1));
-  EXPECT_EQ(log.lines(),
-            (std::vector<test_support::LogLine>{{spdlog::level::info, "Gear shift detected: 3"},
-                                                {spdlog::level::info, "Gear shift detected: -1"}}));
+  EXPECT_EQ(log.lines(), (std::vector<logging::testing::LogLine>{
+                             {spdlog::level::info, "Gear shift detected: 3"},
+                             {spdlog::level::info, "Gear shift detected: -1"}}));
 }
 
 TEST_F(GearShiftTest, ResetDropsThePulse) {

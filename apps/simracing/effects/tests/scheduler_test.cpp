@@ -5,7 +5,12 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
+
+#include "concurrency/testing/eventually.hpp"
+#include "concurrency/testing/panic_recorder.hpp"
+#include "logging/testing/log_capture.hpp"
 
 namespace effects {
 namespace {
@@ -63,6 +68,16 @@ TEST(TimerThread, DestructionDropsPendingTasksPromptly) {
   }
   EXPECT_FALSE(ran);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(TimerThread, ATaskThatThrowsIsReportedAsAPanicOfTheTimerThread) {
+  concurrency::testing::PanicRecorder recorder;
+  logging::testing::LogCapture panic_log("panic");
+  TimerThread timer;
+  timer.run_after(milliseconds(1), [] { throw std::runtime_error("release failed"); });
+  ASSERT_TRUE(concurrency::testing::eventually([&] { return !recorder.panics().empty(); }));
+  EXPECT_EQ(recorder.panics()[0].thread, "gear shift timer");
+  EXPECT_EQ(recorder.panics()[0].message, "release failed");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class MonitorCapture {
   int pipe_ = -1;
   mutable std::mutex mutex_;
   std::vector<float> samples_;
-  std::thread reader_;
+  std::jthread reader_;
 };
 
 }  // namespace seat_capture

@@ -13,12 +13,14 @@ inline constexpr std::string_view kChannelMap8 =
     "front-right-of-center";
 inline constexpr std::string_view kChannelMap2 = "front-left,front-right";
 
-// A private PulseAudio daemon with one null sink, started by scripts/virtual-seat in a fresh
-// runtime folder, and stopped (folder removed) when the object goes. While it lives, this process
-// points its sound clients (SDL included) at it through XDG_RUNTIME_DIR and PULSE_SERVER.
+// A private PulseAudio daemon with one null sink (or none), started by scripts/virtual-seat in a
+// fresh runtime folder, and stopped (folder removed) when the object goes. While it lives, this
+// process points its sound clients (SDL included) at it through XDG_RUNTIME_DIR and PULSE_SERVER.
 class VirtualSeat {
  public:
-  enum class Kind { Seat, DebugDevice };
+  // NoDevice: a sound server with no output device at all, as when the seat is unplugged on a
+  // machine without a sound card.
+  enum class Kind { Seat, DebugDevice, NoDevice };
 
   explicit VirtualSeat(Kind kind);
   ~VirtualSeat();
@@ -30,6 +32,8 @@ class VirtualSeat {
   std::string_view channel_map() const { return kind_ == Kind::Seat ? kChannelMap8 : kChannelMap2; }
   // Removes the sink, as when the device is unplugged.
   void unplug();
+  // Adds the 8-channel seat's sink, as when it is plugged in.
+  void plug_seat();
 
  private:
   Kind kind_;

@@ -74,8 +74,11 @@ class EffectManager {
   // Tells the running stream to stop, if one runs; does not wait for it.
   void stop_playback();
   // Swaps the effect list; a running stream is stopped first and started again with `seat`
-  // afterwards (the seat must be given then).
-  void replace_effects(EffectList effects, const std::optional<Seat>& seat);
+  // afterwards. While a stream runs the seat must be given: without it nothing changes, the
+  // stream goes on and the result is PlaybackError (NoSeat). A stream that cannot start again
+  // fails the same way as start_playback; the new list is in place then and nothing plays.
+  std::expected<void, PlaybackError> replace_effects(EffectList effects,
+                                                     const std::optional<Seat>& seat);
 
   bool playing() const { return running_.has_value(); }
   const platform::StreamConfig& stream_config() const { return stream_config_; }

@@ -11,7 +11,7 @@
 
 #include "platform/audio_host.hpp"
 
-namespace platform {
+namespace platform::testing {
 
 // An audio host whose devices and failures a test or a benchmark sets up in advance. Its streams
 // render only when asked to (render) or, with `paced`, on a thread of their own at the pace of a
@@ -86,4 +86,4 @@ class ScriptedAudioHost final : public AudioHost {
   std::vector<std::shared_ptr<StreamRecord>> streams_;
 };
 
-}  // namespace platform
+}  // namespace platform::testing

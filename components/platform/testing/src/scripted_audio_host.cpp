@@ -1,10 +1,12 @@
-#include "platform/audio_host_scripted.hpp"
+#include "platform/testing/scripted_audio_host.hpp"
 
 #include <stop_token>
 #include <thread>
 #include <utility>
 
-namespace platform {
+#include "concurrency/thread.hpp"
+
+namespace platform::testing {
 
 bool ScriptedAudioHost::StreamRecord::render(std::span<std::byte> buffer) {
   std::lock_guard lock(mutex_);
@@ -64,7 +66,8 @@ class ScriptedStream final : public OutputStream {
       record_->events_.emplace_back("play");
     }
     if (observer_ && !pacer_.joinable()) {
-      pacer_ = std::jthread([this](std::stop_token stop) { pace(stop); });
+      pacer_ = concurrency::start_thread("scripted device",
+                                         [this](std::stop_token stop) { pace(std::move(stop)); });
     }
     return {};
   }
@@ -175,4 +178,4 @@ std::expected<std::unique_ptr<OutputStream>, std::string> ScriptedAudioHost::bui
   return std::make_unique<ScriptedStream>(record, play_error_, paced_observer_);
 }
 
-}  // namespace platform
+}  // namespace platform::testing
