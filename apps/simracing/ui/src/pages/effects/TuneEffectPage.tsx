@@ -87,22 +87,25 @@ export function TuneEffectPage() {
           choices={EFFECTS.map(({ id, label }) => ({ value: id, label }))}
           onValueChange={switchTo}
         />
-        <div className="mt-4 grid grid-cols-2 gap-6">
+        <div className="mt-2 flex flex-col gap-4">
           {CORNERS.map((corner) => {
             const percent = Math.round(cornerAmplitude(working, effectName, view, corner));
             return (
               <section key={corner} data-testid={`corner-${corner}`}>
                 <ComponentHeading>{CORNER_HEADINGS[corner]}</ComponentHeading>
-                <div className="flex items-center gap-3">
-                  <EffectIcon zoneIntensity={percent} size="large" disabled />
-                  <PercentSlider
-                    value={percent}
-                    label={CORNER_HEADINGS[corner]}
-                    onChange={(value) =>
-                      setWorking((list) => setCornerAmplitude(list, effectName, view, corner, value))
-                    }
-                    onCommit={() => {}}
-                  />
+                <div className="mt-2 flex items-center gap-4">
+                  <EffectIcon zoneIntensity={percent} disabled />
+                  <div className="flex-1">
+                    {/* Every change counts as it happens; releasing the slider adds nothing. */}
+                    <PercentSlider
+                      value={percent}
+                      label={CORNER_HEADINGS[corner]}
+                      onChange={(value) =>
+                        setWorking((list) => setCornerAmplitude(list, effectName, view, corner, value))
+                      }
+                      onCommit={() => {}}
+                    />
+                  </div>
                 </div>
               </section>
             );

@@ -64,7 +64,7 @@ export function OnBoardingPopup({ step, content, animation, connectionTest, isCo
     <img src={content.leftImage} alt="" className="w-[26rem] shrink-0" data-testid="tour-left-image" />
   );
   const right = content.rightImage && (
-    <img src={content.rightImage} alt="" className="w-80" data-testid="tour-right-image" />
+    <img src={content.rightImage} alt="" className="w-64" data-testid="tour-right-image" />
   );
 
   if (step === 1) return <div className="absolute bottom-10 left-1/2 w-[36rem] -translate-x-1/2 [&>section]:w-full">{card}</div>;
@@ -85,7 +85,7 @@ export function OnBoardingPopup({ step, content, animation, connectionTest, isCo
         {left}
         {card}
       </div>
-      <div className="absolute right-10 top-1/2 -translate-y-1/2">{right}</div>
+      <div className="absolute bottom-10 right-10">{right}</div>
     </>
   );
 }
