@@ -5,8 +5,10 @@ import { EffectsPageProvider } from './stores/effectsPage';
 import { GameIDProvider } from './stores/gameId';
 import { IntensityProvider } from './stores/intensity';
 import { AppUpdateProvider } from './stores/appUpdate';
+import { Background } from './shell/Background';
+import { DefaultSidemenu } from './shell/DefaultSidemenu';
 
-/** The root route's frame: the stores every page shares, then the page itself. */
+/** The root route's frame: the shared stores, the background area, the side menu, the page. */
 export function RootLayout({ children }: { children: ReactNode }) {
   return (
     <ConnectionProvider>
@@ -15,7 +17,11 @@ export function RootLayout({ children }: { children: ReactNode }) {
           <GameIDProvider>
             <IntensityProvider>
               <AppUpdateProvider>
-                <main className="relative min-h-screen text-neutralColors-white">{children}</main>
+                <div className="relative min-h-screen overflow-hidden text-neutralColors-white">
+                  <Background />
+                  <DefaultSidemenu />
+                  <main className="relative z-10 px-8 py-6">{children}</main>
+                </div>
               </AppUpdateProvider>
             </IntensityProvider>
           </GameIDProvider>

@@ -12,3 +12,4 @@ export * from './Modal';
 export * from './UpdateDialogPopup';
 export * from './UpdateNotesPopup';
 export * from './InterceptionOverlay';
+export * from './SelectField';

@@ -1,26 +1,368 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useNavigate } from '@tanstack/react-router';
+import { Copy, Download, Pencil, Plus, Star, Trash2 } from 'lucide-react';
 import { invoke, listen } from '../../bridge';
+import { images } from '../../brand';
+import { gameInfo } from '../../games';
+import {
+  ComponentHeading,
+  ComponentsBackground,
+  CreatedPreset,
+  DisplayActionPopup,
+  FlexRowContainer,
+  GreenPopup,
+  IconButton,
+  IconRowContainer,
+  InterceptionOverlay,
+  OutlineButton,
+  PageSubTitle,
+  PageTitle,
+  PercentSlider,
+  PresetContainer,
+  PresetInfoContainer,
+  RedPopup,
+  SearchInputField,
+  SelectField,
+  SwitchFavouriteIcon,
+  UpdateDialogPopup,
+} from '../../components';
+import {
+  customPresetName,
+  effectSetNameFor,
+  filterPresets,
+  isBuiltInKind,
+  newPreset,
+  PRESET_KIND_LABELS,
+  shownPreset,
+} from '../../logic/presets';
+import {
+  ACTIVE_EFFECT_SET,
+  COMPETITIVE,
+  CUSTOM,
+  IMMERSIVE,
+  PROFILE_NAME,
+  readPresetKind,
+  type PresetKind,
+} from '../../storage';
+import { useAppUpdate } from '../../stores/appUpdate';
+import { useEffectsPage } from '../../stores/effectsPage';
+import { useGameId } from '../../stores/gameId';
+import { useIntensity } from '../../stores/intensity';
+import { useProfile } from '../../stores/profile';
+import type { ProfileV2, UserSettings } from '../../types';
+import { useEffectsShortcut } from './useEffectsShortcut';
+import { useUpdateCheck } from './useUpdateCheck';
 
-/** The program's state as the shell reports it: its answer to get_app_state and its events. */
+const KIND_OPTIONS = ([IMMERSIVE, COMPETITIVE, CUSTOM] as PresetKind[]).map((kind) => ({
+  value: kind,
+  label: PRESET_KIND_LABELS[kind],
+}));
+
+function logError(what: string) {
+  return (error: unknown) => console.error(what, error);
+}
+
+async function loadProfiles(): Promise<ProfileV2[]> {
+  try {
+    return (await invoke<ProfileV2[]>('load_profiles')) ?? [];
+  } catch (error) {
+    console.error('load_profiles:', error);
+    return [];
+  }
+}
+
+async function loadSettings(): Promise<UserSettings> {
+  try {
+    return await invoke<UserSettings>('load_effect_settings');
+  } catch (error) {
+    console.error('load_effect_settings:', error);
+    return { effectSetName: '', gain: { seat: 0, backrest: 0 } };
+  }
+}
+
+/** "General Setup": the active preset, the two gains, the preset kinds and the custom presets. */
 export function HomePage() {
-  const [answer, setAnswer] = useState<string>('…');
-  const [lastEvent, setLastEvent] = useState<string>('none yet');
+  const navigate = useNavigate();
+  const { state: profileState, dispatch: setProfile } = useProfile();
+  const { state: intensity, dispatch: setIntensity } = useIntensity();
+  const { gameId, showPopup, setShowPopup } = useGameId();
+  const { state: update, dispatch: setUpdate } = useAppUpdate();
+  const { dispatch: setEffectsImage } = useEffectsPage();
+
+  const [loaded, setLoaded] = useState(false);
+  const [presets, setPresets] = useState<ProfileV2[]>([]);
+  const [kind, setKind] = useState<PresetKind>(readPresetKind);
+  const [search, setSearch] = useState('');
+  const [favouritesOnly, setFavouritesOnly] = useState(false);
+  const [confirmDelete, setConfirmDelete] = useState(false);
+  const [exportedPath, setExportedPath] = useState<string | null>(null);
+  const [releaseNoticeClosed, setReleaseNoticeClosed] = useState(false);
+
+  useEffectsShortcut();
+  useUpdateCheck();
+
+  const reloadPresets = useCallback(async () => setPresets(await loadProfiles()), []);
+
   useEffect(() => {
-    invoke('get_app_state').then(
-      (state) => setAnswer(JSON.stringify(state)),
-      (error: unknown) => setAnswer(`error: ${JSON.stringify(error)}`),
-    );
-    return listen('app_state', (payload) => setLastEvent(JSON.stringify(payload)));
-  }, []);
+    let alive = true;
+    (async () => {
+      const [profiles, settings] = await Promise.all([loadProfiles(), loadSettings()]);
+      if (!alive) return;
+      setPresets(profiles);
+      setIntensity({
+        type: 'INITIAL_INTENSITY',
+        payload: { seatIntensity: settings.gain.seat, backIntensity: settings.gain.backrest },
+      });
+      const active = profiles.find((p) => p.profileName === settings.effectSetName);
+      if (active) setProfile({ type: 'ACTIVE_PROFILE', payload: active });
+    })()
+      .catch((error: unknown) => console.error('Error loading profiles: ', error))
+      .finally(() => {
+        if (alive) setLoaded(true);
+      });
+    return () => {
+      alive = false;
+    };
+  }, [setIntensity, setProfile]);
+
+  useEffect(
+    () =>
+      listen<string>('download_profile', (path) => {
+        if (typeof path === 'string' && path !== '') setExportedPath(path);
+      }),
+    [],
+  );
+
+  if (!loaded) return null;
+
+  const shown = shownPreset(kind, profileState.profile, gameId);
+  const builtIn = isBuiltInKind(kind);
+  const gain = { seat: intensity.seatIntensity, backrest: intensity.backIntensity };
+
+  const saveSettings = (effectSetName: string, seat: number, backrest: number) =>
+    invoke('save_effect_settings', {
+      effectsSettings: { effectSetName, gain: { seat, backrest } },
+    }).catch(logError('save_effect_settings:'));
+
+  const openEffects = (view: 'seat' | 'back') => {
+    setEffectsImage({ type: 'SET_EFFECTS_PAGE_IMAGE', payload: view === 'seat' ? 'effectSeat' : 'effectBack' });
+    void navigate({
+      to: '/effects/$view/',
+      params: { view },
+      state: { effectSetName: shown.profileName, gain },
+    });
+  };
+
+  const chooseKind = (chosen: string) => {
+    const next = chosen as PresetKind;
+    setKind(next);
+    localStorage.setItem(ACTIVE_EFFECT_SET, next);
+    if (next !== CUSTOM) {
+      void saveSettings(next, gain.seat, gain.backrest);
+      return;
+    }
+    const name = customPresetName(presets);
+    const preset = presets.find((p) => p.profileName === name);
+    if (preset) setProfile({ type: 'ACTIVE_PROFILE', payload: preset });
+    void saveSettings(name, gain.seat, gain.backrest);
+  };
+
+  const pick = (preset: ProfileV2) => {
+    setProfile({ type: 'ACTIVE_PROFILE', payload: preset });
+    void saveSettings(preset.profileName, gain.seat, gain.backrest);
+    localStorage.setItem(PROFILE_NAME, preset.profileName);
+  };
+
+  const toggleFavourite = async () => {
+    const flipped = { ...shown, isFavourite: !shown.isFavourite };
+    setProfile({ type: 'ACTIVE_PROFILE', payload: flipped });
+    try {
+      await invoke('update_profile', { profile: flipped });
+    } catch (error) {
+      console.error('update_profile:', error);
+    }
+    await reloadPresets();
+  };
+
+  const deletePreset = async () => {
+    setConfirmDelete(false);
+    try {
+      await invoke('delete_profile', { profileName: shown.profileName });
+    } catch (error) {
+      console.error('delete_profile:', error);
+    }
+    await reloadPresets();
+  };
+
+  const game = gameInfo(gameId);
+  const listed = filterPresets(presets, search, favouritesOnly);
+
   return (
-    <section className="p-8">
-      <h1 className="font-figtree text-2xl">General Setup</h1>
-      <p>
-        get_app_state: <span data-testid="app-state">{answer}</span>
-      </p>
-      <p>
-        app_state event: <span data-testid="app-state-event">{lastEvent}</span>
-      </p>
-    </section>
+    <div className="flex items-start gap-6">
+      <InterceptionOverlay />
+      <ComponentsBackground>
+        <PageTitle>General Setup</PageTitle>
+        <PresetContainer>
+          <FlexRowContainer>
+            <PresetInfoContainer game={shown.game} title={shown.profileName} author={shown.author} />
+          </FlexRowContainer>
+          <FlexRowContainer>
+            <IconRowContainer>
+              <IconButton
+                aria-label="Edit"
+                disabled={builtIn}
+                onClick={() => void navigate({ to: '/preset-manager/', state: { ...shown } })}
+              >
+                <Pencil size={18} />
+              </IconButton>
+              <IconButton
+                aria-label="Favourite"
+                isFav={shown.isFavourite}
+                disabled={builtIn}
+                onClick={() => void toggleFavourite()}
+              >
+                <Star size={18} className={shown.isFavourite ? 'fill-current' : undefined} />
+              </IconButton>
+              <IconButton
+                aria-label="Duplicate"
+                onClick={() =>
+                  void navigate({ to: '/preset-manager/', state: { ...shown, profileName: '' } })
+                }
+              >
+                <Copy size={18} />
+              </IconButton>
+              <IconButton
+                aria-label="Export"
+                onClick={() =>
+                  invoke('download_profile', { profile: shown }).catch(logError('download_profile:'))
+                }
+              >
+                <Download size={18} />
+              </IconButton>
+              <IconButton aria-label="Delete" disabled={builtIn} onClick={() => setConfirmDelete(true)}>
+                <Trash2 size={18} />
+              </IconButton>
+            </IconRowContainer>
+            <OutlineButton
+              title="create"
+              icon={<Plus size={16} />}
+              onClick={() => void navigate({ to: '/preset-manager/', state: newPreset() })}
+            />
+          </FlexRowContainer>
+        </PresetContainer>
+
+        <PageSubTitle>Haptic Feedback</PageSubTitle>
+        <FlexRowContainer>
+          <ComponentHeading>Seat Intensity</ComponentHeading>
+          <OutlineButton title="adjust" disabled={builtIn} onClick={() => openEffects('seat')} />
+        </FlexRowContainer>
+        <PercentSlider
+          label="Seat Intensity"
+          value={intensity.seatIntensity}
+          onChange={(value) =>
+            setIntensity({ type: 'SEAT_INTENSITY', payload: { seatIntensity: value, isSeatActive: true } })
+          }
+          onCommit={(value) => {
+            setIntensity({ type: 'SEAT_INTENSITY', payload: { seatIntensity: value, isSeatActive: false } });
+            void saveSettings(effectSetNameFor(kind, shown), value, gain.backrest);
+          }}
+        />
+        <FlexRowContainer>
+          <ComponentHeading>Back Intensity</ComponentHeading>
+          <OutlineButton title="adjust" disabled={builtIn} onClick={() => openEffects('back')} />
+        </FlexRowContainer>
+        <PercentSlider
+          label="Back Intensity"
+          value={intensity.backIntensity}
+          onChange={(value) =>
+            setIntensity({ type: 'BACK_INTENSITY', payload: { backIntensity: value, isBackActive: true } })
+          }
+          onCommit={(value) => {
+            setIntensity({ type: 'BACK_INTENSITY', payload: { backIntensity: value, isBackActive: false } });
+            void saveSettings(effectSetNameFor(kind, shown), gain.seat, value);
+          }}
+        />
+
+        <PageSubTitle>Presets</PageSubTitle>
+        <SelectField
+          label="Preset kind"
+          value={kind}
+          onValueChange={chooseKind}
+          placeholder="Immersive"
+          options={KIND_OPTIONS}
+        />
+        {kind === CUSTOM && (
+          <>
+            <FlexRowContainer>
+              <SearchInputField value={search} onValueChange={setSearch} />
+              <SwitchFavouriteIcon
+                favouritesOnly={favouritesOnly}
+                onToggle={() => setFavouritesOnly((on) => !on)}
+              />
+            </FlexRowContainer>
+            <div className="flex max-h-64 flex-col gap-1 overflow-y-auto" data-testid="preset-list">
+              {listed.map((preset) => (
+                <CreatedPreset
+                  key={preset.profileName}
+                  preset={preset}
+                  selected={preset.profileName === shown.profileName}
+                  onPick={pick}
+                />
+              ))}
+            </div>
+          </>
+        )}
+        {confirmDelete && (
+          <RedPopup
+            className="absolute left-full top-24 ml-6"
+            title="Delete Preset"
+            description="Are you sure you want to delete this preset?"
+            buttonTitle="Yes"
+            textButtonTitle="Cancel"
+            onButtonClick={() => void deletePreset()}
+            onTextButtonClick={() => setConfirmDelete(false)}
+            onClose={() => setConfirmDelete(false)}
+          />
+        )}
+        {exportedPath !== null && (
+          <GreenPopup
+            className="absolute left-full top-24 ml-6"
+            title="Export successfull"
+            description="The preset was successfully exported to the folder"
+            textButtonTitle="Go to folder"
+            onTextButtonClick={() => {
+              invoke('open_folder', { path: exportedPath }).catch(logError('open_folder:'));
+              setExportedPath(null);
+            }}
+            onClose={() => setExportedPath(null)}
+          />
+        )}
+      </ComponentsBackground>
+
+      <div className="ml-auto flex flex-col gap-4">
+        <DisplayActionPopup
+          show={showPopup}
+          image={game.tile}
+          title={`${game.label} is running!`}
+          description="Go to the actuator tuning to adjust the haptics to your likings."
+          textButtonTitle={kind === CUSTOM ? 'Show me!' : undefined}
+          onTextButtonClick={() => openEffects('seat')}
+          onClose={() => setShowPopup(false)}
+        />
+        <DisplayActionPopup
+          show={update.update !== null && !update.isAutoUpdateChecked && !releaseNoticeClosed}
+          image={images.settingsIcon}
+          title="New release out now!"
+          description="Update to the latest version for the best performance."
+          textButtonTitle="Update"
+          onTextButtonClick={() => {
+            setReleaseNoticeClosed(true);
+            setUpdate({ type: 'SHOW_UPDATING_PROGRESS', payload: true });
+          }}
+          onClose={() => setReleaseNoticeClosed(true)}
+        />
+      </div>
+      <UpdateDialogPopup />
+    </div>
   );
 }

@@ -1,0 +1,134 @@
+import { useEffect, useState } from 'react';
+import { useRouterState } from '@tanstack/react-router';
+import { images, showsLogo } from '../brand';
+import { backgroundFor } from '../logic/background';
+import { useEffectsPage } from '../stores/effectsPage';
+import { useOnBoarding } from '../stores/onBoarding';
+import { useIntensity } from '../stores/intensity';
+import { EffectZones } from '../components/EffectIcon';
+
+export const RELOAD_DELAY_MS = 5;
+export const ZONES_DELAY_MS = 1000;
+
+const effectsAnimations = {
+  switchToSeat: images.switchToSeatAnimation,
+  topView: images.topViewAnimation,
+  switchToBack: images.switchToBackAnimation,
+  backView: images.backViewAnimation,
+} as const;
+
+const frame = 'pointer-events-none absolute inset-0 h-full w-full object-contain';
+
+/**
+ * The view animation of the effects page: restarted (a new query suffix) 5 ms after the effects
+ * store changes, with the zone buttons over it 1 s later.
+ */
+function EffectsViewBackground({ animation }: { animation: keyof typeof effectsAnimations }) {
+  const { state } = useEffectsPage();
+  const [suffix, setSuffix] = useState('');
+  const [zones, setZones] = useState(false);
+  useEffect(() => {
+    setZones(false);
+    const reload = setTimeout(() => setSuffix(`?${Math.random().toString(36).slice(2)}`), RELOAD_DELAY_MS);
+    const showZones = setTimeout(() => setZones(true), ZONES_DELAY_MS);
+    return () => {
+      clearTimeout(reload);
+      clearTimeout(showZones);
+    };
+  }, [state]);
+  return (
+    <>
+      <img src={effectsAnimations[animation] + suffix} alt="" className={frame} data-testid="background-image" />
+      {zones && (
+        <div className="absolute inset-0 flex items-center justify-center">
+          <EffectZones disabled />
+        </div>
+      )}
+    </>
+  );
+}
+
+/** The right-hand area behind the pages, chosen by the current path. */
+export function Background() {
+  const path = useRouterState({ select: (s) => s.location.pathname });
+  const { state: effectsPage } = useEffectsPage();
+  const { state: tour } = useOnBoarding();
+  const { state: intensity } = useIntensity();
+  const background = backgroundFor(path, effectsPage, tour.currentStep);
+
+  let content;
+  switch (background.kind) {
+    case 'effectsView':
+      content = <EffectsViewBackground animation={background.animation} />;
+      break;
+    case 'tuneEffect':
+      content = (
+        <>
+          <img
+            src={background.view === 'top' ? images.chairTopView : images.chairBackView}
+            alt=""
+            className={frame}
+            data-testid="background-image"
+          />
+          <div className="absolute inset-0 flex items-center justify-center">
+            <EffectZones disabled />
+          </div>
+        </>
+      );
+      break;
+    case 'logo':
+      content = showsLogo(images.backgroundLogo) ? (
+        <img src={images.backgroundLogo} alt="" className={frame} data-testid="background-image" />
+      ) : null;
+      break;
+    case 'intensity':
+      content = (
+        <>
+          <img src={images.chair} alt="" className={frame} data-testid="background-image" />
+          {intensity.isBackActive && (
+            <img
+              src={images.backIntensityAnimation}
+              alt=""
+              className={frame}
+              style={{ opacity: intensity.backIntensity / 100 }}
+              data-testid="back-intensity-animation"
+            />
+          )}
+          {intensity.isSeatActive && (
+            <img
+              src={images.seatIntensityAnimation}
+              alt=""
+              className={frame}
+              style={{ opacity: intensity.seatIntensity / 100 }}
+              data-testid="seat-intensity-animation"
+            />
+          )}
+        </>
+      );
+      break;
+    case 'onboardingVideo':
+      content = (
+        <>
+          <video
+            src={images.onboardingVideo}
+            autoPlay
+            loop
+            muted
+            playsInline
+            className="pointer-events-none absolute inset-0 h-full w-full object-cover"
+            data-testid="background-video"
+          />
+          <img src={images.onboardingAnimation} alt="" className={frame} data-testid="background-image" />
+        </>
+      );
+      break;
+    case 'chair':
+      content = <img src={images.chair} alt="" className={frame} data-testid="background-image" />;
+      break;
+  }
+  return (
+    <div className="pointer-events-none fixed inset-y-0 right-0 z-0 w-[55%]" data-background={background.kind}>
+      {content}
+    </div>
+  );
+}
