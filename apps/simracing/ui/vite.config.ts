@@ -22,5 +22,7 @@ export default defineConfig({
     setupFiles: ['src/testing/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // Generous: the suite shares the machine with the native tests under ctest -j.
+    testTimeout: 20_000,
   },
 });
