@@ -30,11 +30,18 @@ function listen(server) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server.address().port)));
 }
 
+/** An empty document of the app's origin, where the harness resets the storage between tests. */
+const BLANK = '/__blank.txt';
+
 /** Serves dist/ as the shell does: files by path, index.html for paths without an extension. */
 async function serveApp() {
   if (!existsSync(join(dist, 'index.html'))) throw new Error('no dist/: run npm run build first');
   const server = createServer(async (req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    if (path === BLANK) {
+      res.writeHead(200, { 'content-type': 'text/plain' }).end();
+      return;
+    }
     const file = extname(path) ? join(dist, path) : join(dist, 'index.html');
     try {
       const body = await readFile(file);
@@ -102,27 +109,51 @@ export async function startHarness() {
   });
   await mkdir(artifactsDir, { recursive: true });
 
+  // One page serves every test: creating a page costs seconds on a busy machine, a navigation
+  // does not. Each open() starts from a blank same-origin document, resets the storage and hands
+  // the scenario to the init script, which builds a fresh fake bridge for the next document.
+  const context = await browser.newContext({ viewport: { width: 1360, height: 1000 } });
+  const page = await context.newPage();
+  await page.addInitScript(
+    `${fakeSource}
+     const scenario = JSON.parse(sessionStorage.getItem('__scenario') ?? 'null');
+     if (scenario) {
+       window.__fake = createFakeBridge(scenario);
+       window.__DREVANE__ = window.__fake;
+     }`,
+  );
+
   /**
-   * Opens a page with a fresh fake bridge built from `scenario` (see fake-bridge.mjs) and the
-   * given local storage. `window.__fake` is the fake, for scripting from the test.
+   * Opens `path` with a fresh fake bridge built from `scenario` (see fake-bridge.mjs) and exactly
+   * the given local storage. `window.__fake` is the fake, for scripting from the test. The
+   * returned `context.close()` ends this test's use of the page.
    */
   async function open(path = '/', { scenario = {}, storage = { showOnboarding: 'false' } } = {}) {
-    const context = await browser.newContext({ viewport: { width: 1360, height: 1000 } });
-    const page = await context.newPage();
     const errors = [];
-    page.on('pageerror', (error) => errors.push(error));
-    const full = { updateServer: updates.url, ...scenario };
-    await page.addInitScript(
-      `${fakeSource}
-       window.__fake = createFakeBridge(${JSON.stringify(full)});
-       window.__DREVANE__ = window.__fake;
-       if (!sessionStorage.getItem('__seeded')) {
-         sessionStorage.setItem('__seeded', '1');
-         for (const [k, v] of Object.entries(${JSON.stringify(storage)})) localStorage.setItem(k, v);
-       }`,
+    const onError = (error) => errors.push(error);
+    await page.goto(app.url + BLANK);
+    await page.evaluate(
+      ([full, entries]) => {
+        localStorage.clear();
+        sessionStorage.clear();
+        sessionStorage.setItem('__scenario', JSON.stringify(full));
+        for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+      },
+      [{ updateServer: updates.url, ...scenario }, storage],
     );
+    page.on('pageerror', onError);
     await page.goto(app.url + path);
-    return { page, context, errors };
+    return {
+      page,
+      errors,
+      context: {
+        close: async () => {
+          page.off('pageerror', onError);
+          page.removeAllListeners('request');
+          await page.goto('about:blank');
+        },
+      },
+    };
   }
 
   async function screenshot(page, name) {
