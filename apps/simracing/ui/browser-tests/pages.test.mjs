@@ -31,6 +31,7 @@ const night = {
   ],
 };
 const gain = { seat: 80, backrest: 60 };
+const atHome = (url) => url.pathname === '/';
 
 /**
  * Opens `path` as another page would, with `state` as its navigation state: the page starts at
@@ -45,6 +46,33 @@ async function openWithState(path, state, { from = '/support/', ready = 'Feedbac
     [path, state],
   );
   return opened;
+}
+
+/**
+ * Opens an effects page the way the home page does once it has made `night` the active preset
+ * (the stored settings name it and the preset kind is "Custom").
+ */
+function openEffects(path) {
+  return openWithState(
+    path,
+    { effectSetName: 'Night Race', gain },
+    {
+      from: '/',
+      ready: 'General Setup',
+      scenario: {
+        answers: {
+          load_profiles: [night],
+          load_effect_settings: { effectSetName: 'Night Race', gain },
+        },
+      },
+      storage: { showOnboarding: 'false', active_effect_set: 'Custom', profile_name: 'Night Race' },
+    },
+  );
+}
+
+async function connectSeat(page) {
+  await page.waitForFunction(() => window.__fake.listenerCount('is_connected') > 0);
+  await page.evaluate(() => window.__fake.emit('is_connected', true));
 }
 
 test('create a preset: the checks, then save_profile with the form', async () => {
@@ -72,7 +100,7 @@ test('create a preset: the checks, then save_profile with the form', async () =>
   await page.getByText('ACC Rain 1').waitFor();
   await harness.screenshot(page, 'preset-new');
   await page.getByRole('button', { name: 'Save' }).click();
-  await page.waitForURL(/\/$/);
+  await page.waitForURL(atHome);
   assert.deepEqual(await callsOf(page, 'save_profile'), [
     {
       profile: {
@@ -101,7 +129,7 @@ test('edit a preset: a changed title is refused, then update_profile with every 
   await page.getByPlaceholder('Title').fill('Night Race');
   await page.getByPlaceholder('Author').fill('Bo');
   await page.getByRole('button', { name: 'Save' }).click();
-  await page.waitForURL(/\/$/);
+  await page.waitForURL(atHome);
   assert.deepEqual(await callsOf(page, 'update_profile'), [{ profile: { ...night, author: 'Bo' } }]);
   assert.deepEqual(await callsOf(page, 'save_profile'), []);
   assert.deepEqual(errors, []);
@@ -118,6 +146,123 @@ test('import a preset into the form; an unreadable file shows "Import failed"', 
   await page.evaluate(() => window.__fake.emit('import_profile', 'JSON Error'));
   await page.getByText('Import failed').waitFor();
   await harness.screenshot(page, 'preset-import-failed');
+  await context.close();
+});
+
+test('tune an effect: switch it on, tune a corner, Done, then Save with its 1 s pause', async () => {
+  const { page, context, errors } = await openEffects('/effects/seat/');
+  await page.getByText('Turn effects on/off').waitFor();
+  await connectSeat(page);
+  await page.waitForFunction(() => window.__fake.callsOf('load_current_effect').length === 1);
+
+  await page.getByRole('switch', { name: 'Engine' }).click();
+  const engineOn = {
+    effectName: 'engine',
+    activeZones: [
+      { zoneName: 'seatFrontLeft', amplitude: 0.5 },
+      { zoneName: 'seatFrontRight', amplitude: 0.5 },
+    ],
+    customizations: null,
+    relativeGain: 1,
+  };
+  const absMerged = {
+    ...night.effectSets[0],
+    activeZones: [
+      { zoneName: 'backrestMiddleLeft', amplitude: 0.3 },
+      { zoneName: 'seatFrontLeft', amplitude: 1 },
+    ],
+  };
+  assert.deepEqual((await callsOf(page, 'load_current_effect'))[1], { effects: [absMerged, engineOn], gain });
+  await harness.screenshot(page, 'effects-seat');
+
+  await page.getByTestId('effect-engine').getByRole('button', { name: 'Tune' }).click();
+  await page.waitForURL(/\/effects\/tune-effect\/seat\/engine\/$/);
+  const middleRight = page.getByTestId('corner-middle-right');
+  await middleRight.getByTestId('percent-value').dblclick();
+  await middleRight.getByRole('textbox').fill('40');
+  await middleRight.getByRole('textbox').press('Enter');
+  const topLeft = page.getByTestId('corner-top-left');
+  await topLeft.getByTestId('percent-value').dblclick();
+  await topLeft.getByRole('textbox').fill('0');
+  await topLeft.getByRole('textbox').press('Enter');
+  await harness.screenshot(page, 'tune-effect');
+  await page.getByRole('button', { name: 'Done' }).click();
+  await page.waitForURL(/\/effects\/seat\/$/);
+  const tuned = {
+    ...engineOn,
+    activeZones: [
+      { zoneName: 'seatFrontRight', amplitude: 0.5 },
+      { zoneName: 'seatMiddleRight', amplitude: 0.4 },
+    ],
+  };
+  assert.deepEqual((await callsOf(page, 'load_current_effect')).at(-1), { effects: [absMerged, tuned], gain });
+
+  await page.getByRole('tab', { name: 'Back' }).click();
+  await page.waitForURL(/\/effects\/back\/$/);
+  await harness.screenshot(page, 'effects-back');
+
+  const saveClicked = await page.evaluate(() => performance.now());
+  await page.getByRole('button', { name: 'Save' }).click();
+  await page.getByRole('button', { name: 'Saving' }).waitFor();
+  assert.deepEqual(await callsOf(page, 'update_profile'), [
+    { profile: { ...night, effectSets: [absMerged, tuned] } },
+  ]);
+  assert.deepEqual(await callsOf(page, 'set_current_effect_set'), []);
+  await page.waitForURL(atHome);
+  const applied = await page.evaluate(() => performance.now());
+  assert.ok(applied - saveClicked >= 1000, `applied after ${applied - saveClicked} ms`);
+  assert.deepEqual(await callsOf(page, 'set_current_effect_set'), [{ effectSetName: 'Night Race', gain }]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('cancel with the warning: "Cancel" stays, "Yes" re-applies the stored set and goes home', async () => {
+  const { page, context } = await openEffects('/effects/back/');
+  await page.getByText('Turn effects on/off').waitFor();
+  await connectSeat(page);
+  await page.getByRole('button', { name: 'Cancel' }).click();
+  await page.getByText('Are you sure you want to leave without saving?').waitFor();
+  await harness.screenshot(page, 'effects-cancel-warning');
+  await page.getByRole('alertdialog').getByRole('button', { name: 'Cancel' }).click();
+  assert.equal(await page.getByText('Warning!').count(), 0);
+
+  await page.getByRole('button', { name: 'Cancel' }).click();
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.waitForURL(atHome);
+  assert.deepEqual(await callsOf(page, 'set_current_effect_set'), [{ effectSetName: 'Night Race', gain }]);
+  assert.deepEqual(await callsOf(page, 'update_profile'), []);
+  await context.close();
+});
+
+test('take the tour: the connection test, four more steps, and home', async () => {
+  const { page, context, errors } = await harness.open('/', { storage: {} });
+  await page.waitForURL(/\/on-boarding\/$/);
+  await page.getByText('Start Tour').waitFor();
+  await harness.screenshot(page, 'tour-1');
+  await page.getByRole('button', { name: 'Test connection' }).click();
+  await page.getByRole('button', { name: 'Connecting' }).waitFor();
+  await page.getByRole('button', { name: 'Not Connected' }).waitFor();
+  await harness.screenshot(page, 'tour-1-not-connected');
+
+  // The button follows the connection as it changes; a new test with the seat there moves on.
+  await connectSeat(page);
+  await page.getByRole('button', { name: 'Connected', exact: true }).click();
+  await page.getByRole('button', { name: 'Connecting' }).waitFor();
+  for (const [step, title] of [
+    [2, 'Profile Overview'],
+    [3, 'Tune Effects'],
+    [4, 'Profile Selection'],
+    [5, 'Live Updates'],
+  ]) {
+    await page.getByRole('dialog').getByRole('heading', { name: title }).waitFor();
+    await page.getByText(`${step}/5`).waitFor();
+    await page.waitForTimeout(600);
+    await harness.screenshot(page, `tour-${step}`);
+    if (step < 5) await page.getByRole('button', { name: 'Next step' }).click();
+  }
+  await page.getByRole('button', { name: 'End tour' }).click();
+  await page.waitForURL(atHome);
+  assert.deepEqual(errors, []);
   await context.close();
 });
 

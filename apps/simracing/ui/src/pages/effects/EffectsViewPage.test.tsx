@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import '../../logic/testing/jsdomGaps';
 import { installFakeBridge } from '../../testing/installFake';
 import { renderPage } from '../../logic/testing/renderPage';
@@ -43,6 +43,43 @@ afterEach(() => {
 });
 
 describe('effects page', { timeout: 20_000 }, () => {
+  it('loads the active preset when the seat connects, and sends every switch', async () => {
+    const { fake } = await openSeatView(true);
+    await waitFor(() =>
+      expect(fake.callsOf('load_current_effect')).toEqual([{ effects: preset.effectSets, gain: state.gain }]),
+    );
+    expect(screen.getByRole('switch', { name: 'ABS' })).toBeChecked();
+    expect(screen.getByRole('switch', { name: 'Engine' })).not.toBeChecked();
+
+    fireEvent.click(screen.getByRole('switch', { name: 'Engine' }));
+    const engineOn = {
+      effectName: 'engine',
+      activeZones: [
+        { zoneName: 'seatFrontLeft', amplitude: 0.5 },
+        { zoneName: 'seatFrontRight', amplitude: 0.5 },
+      ],
+      customizations: null,
+      relativeGain: 1,
+    };
+    expect(fake.callsOf('load_current_effect')[1]).toEqual({
+      effects: [
+        { ...preset.effectSets[0], activeZones: [{ zoneName: 'backrestMiddleLeft', amplitude: 0.3 }, { zoneName: 'seatFrontLeft', amplitude: 1 }] },
+        engineOn,
+      ],
+      gain: state.gain,
+    });
+    expect(within(screen.getByTestId('effect-engine')).getByRole('button', { name: 'Tune' })).toBeInTheDocument();
+
+    // Off keeps both zones at 0, so the switch shows off.
+    fireEvent.click(screen.getByRole('switch', { name: 'Engine' }));
+    expect(screen.getByRole('switch', { name: 'Engine' })).not.toBeChecked();
+    const last = fake.callsOf('load_current_effect').at(-1) as { effects: unknown[] };
+    expect(last.effects[1]).toEqual({
+      ...engineOn,
+      activeZones: engineOn.activeZones.map((zone) => ({ ...zone, amplitude: 0 })),
+    });
+  });
+
   it('sends nothing while the seat is not connected', async () => {
     const { fake } = await openSeatView(false);
     fireEvent.click(screen.getByRole('switch', { name: 'Engine' }));
@@ -100,6 +137,14 @@ describe('effects page', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Yes' }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/'));
     expect(fake.callsOf('set_current_effect_set')).toEqual([]);
+  });
+
+  it('re-applies the stored set when leaving while the seat is connected', async () => {
+    const { fake, router } = await openSeatView(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Yes' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/'));
+    expect(fake.callsOf('set_current_effect_set')).toEqual([state]);
   });
 
   it('opens the other view with the same state, and the tuning page with the view list', async () => {

@@ -60,6 +60,26 @@ describe('tuning page', { timeout: 20_000 }, () => {
     expect(cornerValue('Top Right')).toBe('0%');
   });
 
+  it('writes a tuned 40 on "Middle Left" to backrestBottomLeft at Done, and 0 removes it', async () => {
+    const { fake, router } = await openTuning(true);
+    setCorner('Middle Left', 40);
+    setCorner('Top Left', 0);
+    expect(cornerValue('Middle Left')).toBe('40%');
+    expect(fake.callsOf('load_current_effect')).toEqual([]);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Done' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/effects/back/'));
+    // Done sends the merged list; the effects page sends it again as it opens.
+    const tuned = {
+      effects: [
+        { ...engine, activeZones: [{ zoneName: 'backrestBottomLeft', amplitude: 0.4 }, { zoneName: 'seatFrontLeft', amplitude: 0.25 }] },
+      ],
+      gain,
+    };
+    expect(fake.callsOf('load_current_effect')).toEqual([tuned, tuned]);
+    expect(router.state.location.state).toMatchObject({ effectSetName: 'Night', gain });
+  });
+
   it('keeps unsaved corners when switching effect, and "Reset" goes back to the active preset', async () => {
     const { router } = await openTuning(false);
     setCorner('Top Right', 70);

@@ -12,6 +12,7 @@ import {
   PageSubTitle,
   PageTitle,
   PercentSlider,
+  SelectField,
   TextButton,
 } from '../../components';
 import {
@@ -26,7 +27,6 @@ import {
   type Corner,
 } from '../../logic/zones';
 import type { UiEffect } from '../../types';
-import { ChoiceSelect } from './ChoiceSelect';
 import { useEffectsNavigation, usePathView } from './pageState';
 
 const CORNER_HEADINGS: Record<Corner, string> = {
@@ -81,10 +81,11 @@ export function TuneEffectPage() {
       <ComponentsBackground>
         <PageTitle>{effectLabel(effectName) ?? effectName}</PageTitle>
         <PageSubTitle>Switch effect</PageSubTitle>
-        <ChoiceSelect
+        <SelectField
           value={effectLabel(effectName) ? effectName : undefined}
           placeholder="Choose Effect"
-          choices={EFFECTS.map(({ id, label }) => ({ value: id, label }))}
+          label="Choose Effect"
+          options={EFFECTS.map(({ id, label }) => ({ value: id, label }))}
           onValueChange={switchTo}
         />
         <div className="mt-2 flex flex-col gap-4">

@@ -13,10 +13,10 @@ import {
   PresetContainer,
   PresetInfoContainer,
   RedPopup,
+  SelectField,
   TextButton,
 } from '../../components';
 import { GAME_IDS, GAMES } from '../../games';
-import { ChoiceSelect } from '../effects/ChoiceSelect';
 import {
   decideSave,
   FORM_CARDS,
@@ -135,10 +135,11 @@ export function PresetManagerPage() {
             {cardBeside('author')}
           </div>
           <div className="relative">
-            <ChoiceSelect
+            <SelectField
               value={form.game === '' ? undefined : form.game}
               placeholder="Game"
-              choices={GAME_CHOICES}
+              label="Game"
+              options={GAME_CHOICES}
               onValueChange={(game) => set({ game })}
             />
             {cardBeside('game')}
