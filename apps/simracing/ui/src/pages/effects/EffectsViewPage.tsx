@@ -114,7 +114,7 @@ export function EffectsViewPage() {
   };
 
   return (
-    <div data-testid="EffectsViewPage" className="flex gap-6">
+    <div data-testid="EffectsViewPage" className="flex items-start gap-6">
       <ComponentsBackground>
         <PageTitle>Effects</PageTitle>
         <PageSubTitle>Choose View</PageSubTitle>
