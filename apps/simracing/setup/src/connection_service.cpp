@@ -1,0 +1,28 @@
+#include "setup/connection_service.hpp"
+
+#include <exception>
+
+#include "board/board.hpp"
+#include "logging/log.hpp"
+#include "stop_wait.hpp"
+
+namespace setup {
+
+void chair_connection_service(board::HidTransport& hid, shell::EventSink& events,
+                              std::chrono::milliseconds period, std::stop_token stop) {
+  const auto log = logging::get("app_lib::board_state");
+  log->debug("Chair connection background service starting");
+  while (wait_unless_stopped(stop, period)) {
+    const std::uint16_t product = board::board_product_id();
+    const bool present = board::is_board_present(hid, product).value_or(false) ||
+                         board::is_board_present(hid, board::kLegacyProductId).value_or(false);
+    log->debug("Emit chair is_connected: {}", present);
+    try {
+      events.emit("is_connected", present);
+    } catch (const std::exception& error) {
+      log->debug("is_connected not emitted: {}", error.what());
+    }
+  }
+}
+
+}  // namespace setup

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "setup/setup_context.hpp"
+
+namespace setup {
+
+// The data folders that set-up makes: the recordings folder first in a development run, then
+// the config folder. A missing one is made with its parents. The error is the path's or the
+// system's text.
+std::expected<void, std::string> make_data_folders(const DataFolders& folders,
+                                                   bool development_run);
+
+// Writes settings.json with the default settings (INTERNAL:IMMERSIVE, gains 80 and 80) when it
+// does not exist; an existing file is neither read nor changed. Errors: "Failed to create file",
+// "Failed to write to file", or the path's text.
+std::expected<void, std::string> write_default_settings(const DataFolders& folders);
+
+// Whether BRANNOC_DEBUG_EFFECT_RESET is set to exactly "1" (any entry of the environment).
+bool preset_reset_requested();
+
+// The built-in presets as (title, pretty JSON text): "Immersive AC GT", "Competitive AC GT",
+// "Immersive AC Street Cars" for `sample_rate`. A preset whose text cannot be made is left out.
+std::vector<std::pair<std::string, std::string>> default_presets(std::uint32_t sample_rate);
+
+// Writes each preset to "<title>.json" in `config_folder`: only the missing ones, or all of them
+// on `reset`. Error: "failed to create file: <path>".
+std::expected<void, std::string> write_default_presets(
+    const std::filesystem::path& config_folder,
+    const std::vector<std::pair<std::string, std::string>>& presets, bool reset);
+
+}  // namespace setup

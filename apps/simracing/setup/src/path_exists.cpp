@@ -1,0 +1,12 @@
+#include <system_error>
+
+#include "file_write.hpp"
+
+namespace setup {
+
+bool path_exists(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
+}  // namespace setup

@@ -1,0 +1,56 @@
+#include "setup/setup_task.hpp"
+
+#include <exception>
+
+#include "app/shared_states.hpp"
+#include "concurrency/thread.hpp"
+#include "logging/log.hpp"
+#include "setup/car_state_emitter.hpp"
+#include "setup/connection_service.hpp"
+#include "stop_wait.hpp"
+
+namespace setup {
+
+void setup_task(const SetupContext& context, std::stop_token stop) {
+  const auto log = logging::get("app_lib");
+  while (true) {
+    auto done = run_setup(context);
+    if (done) break;
+    log->error("Setup failed: {}", done.error());
+    if (!wait_unless_stopped(stop, context.timing.retry_pause)) return;
+  }
+  if (stop.stop_requested()) return;
+
+  const auto state = context.registry->state<app::AppStateSlot>()->get().value_or(app::AppState{});
+  try {
+    context.events->emit("app_state", nlohmann::json::parse(app::to_json(state)));
+  } catch (const std::exception& error) {
+    log->debug("app_state not emitted: {}", error.what());
+  }
+  chair_connection_service(*context.hid, *context.events, context.timing.connection_period, stop);
+}
+
+BackgroundTasks::BackgroundTasks(std::jthread setup, std::jthread car_state_emitter)
+    : setup_(std::move(setup)), car_state_emitter_(std::move(car_state_emitter)) {}
+
+BackgroundTasks::~BackgroundTasks() {
+  setup_.request_stop();
+  car_state_emitter_.request_stop();
+}
+
+BackgroundTasks setup_hook(std::shared_ptr<const SetupContext> context) {
+  const auto log = logging::get("app_lib");
+  log->debug("App Start");
+  std::jthread setup = concurrency::start_thread(
+      "setup", [context](std::stop_token stop) { setup_task(*context, std::move(stop)); });
+  log->debug("CONTINUE");
+  std::jthread emitter =
+      concurrency::start_thread("car state emitter", [context](std::stop_token stop) {
+        car_state_emitter(*context->registry, *context->events, context->timing.provider_poll,
+                          context->timing.car_state_tick, std::move(stop));
+      });
+  log->debug("READY");
+  return BackgroundTasks(std::move(setup), std::move(emitter));
+}
+
+}  // namespace setup

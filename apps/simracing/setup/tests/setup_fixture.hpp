@@ -1,0 +1,191 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analytics/analytics.hpp"
+#include "app/paths.hpp"
+#include "app/shared_states.hpp"
+#include "board/testing/fake_hid_transport.hpp"
+#include "platform/audio_host_scripted.hpp"
+#include "setup/setup_context.hpp"
+#include "shell/testing/recording_event_sink.hpp"
+
+namespace setup::testing {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kSeatDeviceName = "Brannoc Seat 8ch";
+
+// Keeps every usage event in order.
+class RecordingAnalytics final : public analytics::Analytics {
+ public:
+  struct Event {
+    std::string name;
+    Properties properties;
+    bool operator==(const Event&) const = default;
+  };
+  void track(std::string_view event, const Properties& properties) override {
+    std::lock_guard lock(mutex_);
+    events_.push_back({std::string(event), properties});
+  }
+  std::vector<Event> events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Event> events_;
+};
+
+// Sets or unsets an environment variable for one test. Tests set them before any thread of
+// theirs runs.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedEnv() { saved_ ? ::setenv(name_, saved_->c_str(), 1) : ::unsetenv(name_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+inline platform::ScriptedAudioHost::Device seat_device(std::uint16_t channels = 8) {
+  return {kSeatDeviceName,
+          platform::OutputConfig{channels, 48000, platform::SampleFormat::F32, std::nullopt}};
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+inline void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The files of a folder by name (not recursive), with their bytes.
+inline std::map<std::string, std::string> files_in(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path());
+  }
+  return files;
+}
+
+// The threads of this process.
+inline std::size_t thread_count() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// A temporary Documents folder, the seven slots of the program's start, a scripted seat, a fake
+// board and recording sinks: everything run_setup needs, with nothing live.
+class SetupFixture : public ::testing::Test {
+ protected:
+  SetupFixture()
+      : documents_(fs::temp_directory_path() / ("drevane-setup-test-" + std::to_string(::getpid()) +
+                                                "-" + std::to_string(++fixture_count()))),
+        documents_env_("XDG_DOCUMENTS_DIR", documents_.c_str()),
+        reset_env_("BRANNOC_DEBUG_EFFECT_RESET", nullptr),
+        legacy_env_("BRANNOC_LEGACY_BOARD", nullptr) {
+    fs::remove_all(documents_);
+    fs::create_directories(documents_);
+    registry_ = std::make_shared<app::StateRegistry>();
+    register_start_slots();
+    host_ = std::make_shared<platform::ScriptedAudioHost>(
+        std::vector<platform::ScriptedAudioHost::Device>{seat_device()});
+    hid_ = std::make_shared<board::testing::FakeHidTransport>();
+    hid_->set_devices({{0x1FC9, 0x832B}});
+
+    context_.registry = registry_;
+    context_.events = events_;
+    context_.analytics = analytics_;
+    context_.audio_host = [host = host_]() {
+      return std::expected<std::shared_ptr<platform::AudioHost>, std::string>(host);
+    };
+    context_.hid = hid_;
+    context_.live_sources = [] {
+      return std::vector<std::unique_ptr<telemetry::TelemetrySource>>{};
+    };
+    context_.folders = DataFolders::of_product();
+    context_.restart = [] {};
+    context_.out = &out_;
+    context_.err = &err_;
+  }
+  ~SetupFixture() override {
+    // The registry's provider and effect manager stop their threads before the folder goes.
+    registry_.reset();
+    std::error_code ignored;
+    fs::remove_all(documents_, ignored);
+  }
+
+  // Starts over as a new program would: fresh slots, the same Documents folder emptied.
+  void TearDownForAnotherStart() {
+    registry_ = std::make_shared<app::StateRegistry>();
+    register_start_slots();
+    context_.registry = registry_;
+    fs::remove_all(documents_);
+    fs::create_directories(documents_);
+  }
+
+  void register_start_slots() {
+    registry_->manage(std::make_shared<app::AppStateSlot>(app::AppState{}));
+    registry_->manage(std::make_shared<app::ReplayControllerSlot>());
+    registry_->manage(std::make_shared<app::TelemetryProviderSlot>());
+    registry_->manage(std::make_shared<app::SampleRateSlot>());
+    registry_->manage(std::make_shared<app::EffectManagerSlot>());
+    registry_->manage(std::make_shared<app::SeatSlot>());
+    registry_->manage(std::make_shared<app::GameSlot>());
+  }
+
+  fs::path config() const { return documents_ / app::kProductName / "config"; }
+  fs::path telemetry_folder() const { return documents_ / app::kProductName / "telemetry"; }
+  app::AppState app_state() const {
+    return registry_->state<app::AppStateSlot>()->get().value_or(app::AppState{});
+  }
+
+  static int& fixture_count() {
+    static int count = 0;
+    return count;
+  }
+
+  fs::path documents_;
+  ScopedEnv documents_env_;
+  ScopedEnv reset_env_;
+  ScopedEnv legacy_env_;
+  std::shared_ptr<app::StateRegistry> registry_;
+  std::shared_ptr<platform::ScriptedAudioHost> host_;
+  std::shared_ptr<board::testing::FakeHidTransport> hid_;
+  std::shared_ptr<shell::testing::RecordingEventSink> events_ =
+      std::make_shared<shell::testing::RecordingEventSink>();
+  std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
+  // Read only once the threads that print have stopped.
+  std::ostringstream out_;
+  std::ostringstream err_;
+  SetupContext context_;
+};
+
+}  // namespace setup::testing
