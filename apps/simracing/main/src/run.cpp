@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "drevane/run_events.hpp"
 #include "drevane/shared_values.hpp"
 #include "logging/log.hpp"
+#include "setup/setup_task.hpp"
 #include "shell_gtk/plugins.hpp"
 
 namespace drevane {
@@ -42,7 +44,11 @@ int run(int argc, char** argv) {
   shell_gtk::add_window_plugin(commands, *shell);
 
   // The set-up hook: starts the set-up task and the car-state emitter.
-  shell->set_setup_hook([](shell::AppHandle&) {});
+  std::optional<setup::BackgroundTasks> tasks;  // stopped and joined before the shell goes
+  shell->set_setup_hook([&](shell::AppHandle& app) {
+    tasks.emplace(setup::setup_hook(std::make_shared<const setup::SetupContext>(
+        setup::program_context(app, options->dev_url.has_value()))));
+  });
   // The command dispatcher: the program's UI commands join the bridge's table here. A command not
   // added is refused as unknown.
 

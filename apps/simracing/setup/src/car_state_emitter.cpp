@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shared_states.hpp"
+#include "app/state_registry.hpp"
 #include "logging/log.hpp"
 #include "stop_wait.hpp"
 #include "telemetry/car_state_json.hpp"

@@ -4,6 +4,7 @@
 
 #include "app/seat_search.hpp"
 #include "app/shared_states.hpp"
+#include "app/state_registry.hpp"
 #include "board/board.hpp"
 #include "default_files.hpp"
 #include "effects/effect_manager.hpp"
@@ -69,7 +70,7 @@ Result fill_slots(const SetupContext& context, const Slots& slots,
       return store_and_hold(*slots.replay, telemetry.controller, [&]() -> Result {
         return store_and_hold(*slots.provider, telemetry.provider, [&]() -> Result {
           effects::AppHandle effects_app{slots.game, context.analytics, context.folders.settings,
-                                         context.restart};
+                                         [app = context.app] { app->restart(); }};
           auto manager = std::make_unique<effects::EffectManager>(
               found.seat, host, found.device, found.config, std::move(effects_app),
               telemetry.provider->subscribe_telemetry());
@@ -86,7 +87,7 @@ Result fill_slots(const SetupContext& context, const Slots& slots,
             log->error("Failed to get document dir: {}", recordings.error());
             return std::unexpected(recordings.error());
           }
-          app::StateRegistry& registry = *context.registry;
+          app::StateRegistry& registry = context.app->state();
           registry.manage(std::make_shared<app::RecorderStateSlot>(
               app::RecorderState{std::nullopt, *recordings, telemetry.provider}));
 
@@ -131,7 +132,7 @@ Result attempt(const SetupContext& context, app::AppState& state) {
   // The board's outcome is logged inside; set-up goes on without a board.
   (void)board::configure_board(*context.hid, *context.out, *context.err);
 
-  auto slots = find_slots(*context.registry);
+  auto slots = find_slots(context.app->state());
   if (!slots) return std::unexpected(slots.error());
   return fill_slots(context, *slots, std::move(*host), std::move(*found), state);
 }
@@ -139,7 +140,7 @@ Result attempt(const SetupContext& context, app::AppState& state) {
 }  // namespace
 
 std::expected<void, std::string> run_setup(const SetupContext& context) {
-  const auto app_state = context.registry->state<app::AppStateSlot>();
+  const auto app_state = context.app->state().state<app::AppStateSlot>();
   if (!app_state) return std::unexpected(std::string("the app state is not registered"));
   return app_state->with([&](std::optional<app::AppState>& state) -> Result {
     logging::get("app_lib")->info("Send app_state");

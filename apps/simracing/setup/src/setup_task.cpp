@@ -21,13 +21,15 @@ void setup_task(const SetupContext& context, std::stop_token stop) {
   }
   if (stop.stop_requested()) return;
 
-  const auto state = context.registry->state<app::AppStateSlot>()->get().value_or(app::AppState{});
+  const auto state =
+      context.app->state().state<app::AppStateSlot>()->get().value_or(app::AppState{});
   try {
-    context.events->emit("app_state", nlohmann::json::parse(app::to_json(state)));
+    context.app->events().emit("app_state", nlohmann::json::parse(app::to_json(state)));
   } catch (const std::exception& error) {
     log->debug("app_state not emitted: {}", error.what());
   }
-  chair_connection_service(*context.hid, *context.events, context.timing.connection_period, stop);
+  chair_connection_service(*context.hid, context.app->events(), context.timing.connection_period,
+                           stop);
 }
 
 BackgroundTasks::BackgroundTasks(std::jthread setup, std::jthread car_state_emitter)
@@ -46,8 +48,9 @@ BackgroundTasks setup_hook(std::shared_ptr<const SetupContext> context) {
   log->debug("CONTINUE");
   std::jthread emitter =
       concurrency::start_thread("car state emitter", [context](std::stop_token stop) {
-        car_state_emitter(*context->registry, *context->events, context->timing.provider_poll,
-                          context->timing.car_state_tick, std::move(stop));
+        car_state_emitter(context->app->state(), context->app->events(),
+                          context->timing.provider_poll, context->timing.car_state_tick,
+                          std::move(stop));
       });
   log->debug("READY");
   return BackgroundTasks(std::move(setup), std::move(emitter));

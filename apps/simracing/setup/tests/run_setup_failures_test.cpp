@@ -16,11 +16,11 @@ class RunSetupFailures : public SetupFixture {
  protected:
   // The slots an attempt fills: all empty again after a failed one.
   bool slots_empty() const {
-    return !registry_->state<app::SeatSlot>()->has_value() &&
-           !registry_->state<app::SampleRateSlot>()->has_value() &&
-           !registry_->state<app::ReplayControllerSlot>()->has_value() &&
-           !registry_->state<app::TelemetryProviderSlot>()->has_value() &&
-           !registry_->state<app::EffectManagerSlot>()->has_value();
+    return !registry().state<app::SeatSlot>()->has_value() &&
+           !registry().state<app::SampleRateSlot>()->has_value() &&
+           !registry().state<app::ReplayControllerSlot>()->has_value() &&
+           !registry().state<app::TelemetryProviderSlot>()->has_value() &&
+           !registry().state<app::EffectManagerSlot>()->has_value();
   }
 };
 
@@ -79,7 +79,7 @@ TEST_F(RunSetupFailures, AFailedAttemptReleasesItsThreadsAndSlots) {
   EXPECT_EQ(log.count("Failed to get document dir: no Documents folder"), 21u);
   EXPECT_EQ(log.count("Started effects"), 21u);
   for (const auto& stream : host_->streams()) EXPECT_TRUE(stream->released());
-  EXPECT_FALSE(registry_->state<app::RecorderStateSlot>());
+  EXPECT_FALSE(registry().state<app::RecorderStateSlot>());
   EXPECT_FALSE(app_state().setup);
 }
 

@@ -158,16 +158,16 @@ TEST_P(RunSetupScenarios, FilesUsageEventsAndSlots) {
 
   // What a successful set-up leaves behind.
   EXPECT_TRUE(app_state().setup);
-  EXPECT_EQ(registry_->state<app::SeatSlot>()->get(),
+  EXPECT_EQ(registry().state<app::SeatSlot>()->get(),
             (effects::Seat{effects::SeatKind::EightChannelSeat, kSeatDeviceName}));
-  EXPECT_EQ(registry_->state<app::SampleRateSlot>()->get(), app::SampleRate{48000});
-  EXPECT_TRUE(registry_->state<app::ReplayControllerSlot>()->has_value());
-  const auto provider = registry_->state<app::TelemetryProviderSlot>()->get();
+  EXPECT_EQ(registry().state<app::SampleRateSlot>()->get(), app::SampleRate{48000});
+  EXPECT_TRUE(registry().state<app::ReplayControllerSlot>()->has_value());
+  const auto provider = registry().state<app::TelemetryProviderSlot>()->get();
   ASSERT_TRUE(provider && *provider);
-  EXPECT_EQ(registry_->state<telemetry::TelemetryProvider>(), *provider);
-  EXPECT_TRUE(registry_->state<app::EffectManagerSlot>()->with(
+  EXPECT_EQ(registry().state<telemetry::TelemetryProvider>(), *provider);
+  EXPECT_TRUE(registry().state<app::EffectManagerSlot>()->with(
       [](auto& manager) { return manager && (*manager)->playing(); }));
-  const auto recorder = registry_->state<app::RecorderStateSlot>();
+  const auto recorder = registry().state<app::RecorderStateSlot>();
   ASSERT_TRUE(recorder);
   recorder->with([&](auto& state) {
     ASSERT_TRUE(state);
@@ -175,11 +175,11 @@ TEST_P(RunSetupScenarios, FilesUsageEventsAndSlots) {
     EXPECT_EQ(state->recordings_folder, telemetry_folder());
     EXPECT_EQ(state->broadcast, *provider);
   });
-  EXPECT_TRUE(registry_->state<telemetry::ReplayController>());
-  EXPECT_EQ(*registry_->state<app::SampleRate>(), app::SampleRate{48000});
-  EXPECT_EQ(registry_->state<effects::Seat>()->kind, effects::SeatKind::EightChannelSeat);
+  EXPECT_TRUE(registry().state<telemetry::ReplayController>());
+  EXPECT_EQ(*registry().state<app::SampleRate>(), app::SampleRate{48000});
+  EXPECT_EQ(registry().state<effects::Seat>()->kind, effects::SeatKind::EightChannelSeat);
   EXPECT_EQ(hid_->writes().size(), 20u) << "the board is configured in the attempt";
-  EXPECT_TRUE(events_->events().empty()) << "run_setup itself emits nothing";
+  EXPECT_TRUE(events().events().empty()) << "run_setup itself emits nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, RunSetupScenarios, ::testing::ValuesIn(scenarios()),

@@ -18,10 +18,11 @@
 #include "analytics/analytics.hpp"
 #include "app/paths.hpp"
 #include "app/shared_states.hpp"
+#include "app/state_registry.hpp"
 #include "board/testing/fake_hid_transport.hpp"
 #include "platform/audio_host_scripted.hpp"
 #include "setup/setup_context.hpp"
-#include "shell/testing/recording_event_sink.hpp"
+#include "shell/testing/fake_app_handle.hpp"
 
 namespace setup::testing {
 
@@ -113,15 +114,13 @@ class SetupFixture : public ::testing::Test {
         legacy_env_("BRANNOC_LEGACY_BOARD", nullptr) {
     fs::remove_all(documents_);
     fs::create_directories(documents_);
-    registry_ = std::make_shared<app::StateRegistry>();
     register_start_slots();
     host_ = std::make_shared<platform::ScriptedAudioHost>(
         std::vector<platform::ScriptedAudioHost::Device>{seat_device()});
     hid_ = std::make_shared<board::testing::FakeHidTransport>();
     hid_->set_devices({{0x1FC9, 0x832B}});
 
-    context_.registry = registry_;
-    context_.events = events_;
+    context_.app = app_.get();
     context_.analytics = analytics_;
     context_.audio_host = [host = host_]() {
       return std::expected<std::shared_ptr<platform::AudioHost>, std::string>(host);
@@ -131,40 +130,42 @@ class SetupFixture : public ::testing::Test {
       return std::vector<std::unique_ptr<telemetry::TelemetrySource>>{};
     };
     context_.folders = DataFolders::of_product();
-    context_.restart = [] {};
     context_.out = &out_;
     context_.err = &err_;
   }
   ~SetupFixture() override {
     // The registry's provider and effect manager stop their threads before the folder goes.
-    registry_.reset();
+    app_.reset();
     std::error_code ignored;
     fs::remove_all(documents_, ignored);
   }
 
   // Starts over as a new program would: fresh slots, the same Documents folder emptied.
   void TearDownForAnotherStart() {
-    registry_ = std::make_shared<app::StateRegistry>();
+    app_ = std::make_unique<shell::testing::FakeAppHandle>();
     register_start_slots();
-    context_.registry = registry_;
+    context_.app = app_.get();
     fs::remove_all(documents_);
     fs::create_directories(documents_);
   }
 
+  app::StateRegistry& registry() const { return app_->registry; }
+  shell::testing::RecordingEventSink& events() const { return app_->sink; }
+
   void register_start_slots() {
-    registry_->manage(std::make_shared<app::AppStateSlot>(app::AppState{}));
-    registry_->manage(std::make_shared<app::ReplayControllerSlot>());
-    registry_->manage(std::make_shared<app::TelemetryProviderSlot>());
-    registry_->manage(std::make_shared<app::SampleRateSlot>());
-    registry_->manage(std::make_shared<app::EffectManagerSlot>());
-    registry_->manage(std::make_shared<app::SeatSlot>());
-    registry_->manage(std::make_shared<app::GameSlot>());
+    registry().manage(std::make_shared<app::AppStateSlot>(app::AppState{}));
+    registry().manage(std::make_shared<app::ReplayControllerSlot>());
+    registry().manage(std::make_shared<app::TelemetryProviderSlot>());
+    registry().manage(std::make_shared<app::SampleRateSlot>());
+    registry().manage(std::make_shared<app::EffectManagerSlot>());
+    registry().manage(std::make_shared<app::SeatSlot>());
+    registry().manage(std::make_shared<app::GameSlot>());
   }
 
   fs::path config() const { return documents_ / app::kProductName / "config"; }
   fs::path telemetry_folder() const { return documents_ / app::kProductName / "telemetry"; }
   app::AppState app_state() const {
-    return registry_->state<app::AppStateSlot>()->get().value_or(app::AppState{});
+    return app_->registry.state<app::AppStateSlot>()->get().value_or(app::AppState{});
   }
 
   static int& fixture_count() {
@@ -176,11 +177,10 @@ class SetupFixture : public ::testing::Test {
   ScopedEnv documents_env_;
   ScopedEnv reset_env_;
   ScopedEnv legacy_env_;
-  std::shared_ptr<app::StateRegistry> registry_;
+  std::unique_ptr<shell::testing::FakeAppHandle> app_ =
+      std::make_unique<shell::testing::FakeAppHandle>();
   std::shared_ptr<platform::ScriptedAudioHost> host_;
   std::shared_ptr<board::testing::FakeHidTransport> hid_;
-  std::shared_ptr<shell::testing::RecordingEventSink> events_ =
-      std::make_shared<shell::testing::RecordingEventSink>();
   std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
   // Read only once the threads that print have stopped.
   std::ostringstream out_;

@@ -33,27 +33,27 @@ TEST_F(SetupTask, RetriesUntilTheSeatAppearsThenAnnouncesServesAndStreams) {
     // The pause between attempts is 500 ms (a lower bound only).
     EXPECT_GE(std::chrono::steady_clock::now() - started, 500ms);
     EXPECT_FALSE(app_state().setup);
-    EXPECT_TRUE(events_->payloads_of("app_state").empty());
+    EXPECT_TRUE(events().payloads_of("app_state").empty());
 
     host_->set_devices({seat_device()});
-    ASSERT_TRUE(eventually([&] { return events_->payloads_of("is_connected").size() >= 2; }));
+    ASSERT_TRUE(eventually([&] { return events().payloads_of("is_connected").size() >= 2; }));
     EXPECT_TRUE(app_state().setup);
-    EXPECT_EQ(events_->payloads_of("app_state"),
+    EXPECT_EQ(events().payloads_of("app_state"),
               (std::vector<nlohmann::json>{nlohmann::json::parse(R"({"setup":true})")}));
-    EXPECT_EQ(events_->payloads_of("is_connected").front(), nlohmann::json(true));
+    EXPECT_EQ(events().payloads_of("is_connected").front(), nlohmann::json(true));
     EXPECT_EQ(hid_->writes().size(), 20u) << "the board is configured in the attempt that works";
 
     const auto recording = telemetry::find_builtin_recording("Engine.jsonl.gz");
     ASSERT_TRUE(recording);
-    ASSERT_TRUE(registry_->state<telemetry::ReplayController>()->start_replay(
+    ASSERT_TRUE(registry().state<telemetry::ReplayController>()->start_replay(
         {telemetry::EmbeddedFile{recording->file_name, recording->bytes}}));
-    ASSERT_TRUE(eventually([&] { return events_->payloads_of("car_state").size() >= 3; }));
+    ASSERT_TRUE(eventually([&] { return events().payloads_of("car_state").size() >= 3; }));
   }
   // Both tasks stopped and joined: nothing is emitted any more.
-  const auto count = events_->events().size();
+  const auto count = events().events().size();
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(events_->events().size(), count);
-  const auto states = events_->payloads_of("car_state");
+  EXPECT_EQ(events().events().size(), count);
+  const auto states = events().payloads_of("car_state");
   EXPECT_TRUE(states.back().contains("rpm") && states.back().contains("driver_input"));
 }
 
@@ -70,12 +70,12 @@ TEST_F(SetupTask, StopsPromptlyWhileRetrying) {
 // The connection service on its own.
 class ConnectionService : public SetupFixture {
  protected:
-  void serve_until(std::size_t events) {
+  void serve_until(std::size_t count) {
     std::jthread service(
-        [&](std::stop_token stop) { chair_connection_service(*hid_, *events_, 10ms, stop); });
-    ASSERT_TRUE(eventually([&] { return events_->payloads_of("is_connected").size() >= events; }));
+        [&](std::stop_token stop) { chair_connection_service(*hid_, events(), 10ms, stop); });
+    ASSERT_TRUE(eventually([&] { return events().payloads_of("is_connected").size() >= count; }));
   }
-  bool last_value() const { return events_->payloads_of("is_connected").back().get<bool>(); }
+  bool last_value() const { return events().payloads_of("is_connected").back().get<bool>(); }
 };
 
 TEST_F(ConnectionService, ReportsEitherBoardWithoutTheSwitchAndFollowsPlugging) {
@@ -110,9 +110,9 @@ TEST_F(ConnectionService, FirstLookComesAfterOnePeriodAndStopIsPrompt) {
   const auto started = std::chrono::steady_clock::now();
   {
     std::jthread service(
-        [&](std::stop_token stop) { chair_connection_service(*hid_, *events_, 2000ms, stop); });
+        [&](std::stop_token stop) { chair_connection_service(*hid_, events(), 2000ms, stop); });
     std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(events_->events().empty());
+    EXPECT_TRUE(events().events().empty());
     EXPECT_EQ(hid_->enumerations(), 0u);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);

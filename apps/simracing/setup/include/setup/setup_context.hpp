@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "analytics/analytics.hpp"
-#include "app/state_registry.hpp"
 #include "board/hid_transport.hpp"
 #include "platform/audio_host.hpp"
-#include "shell/event_sink.hpp"
+#include "shell/app_handle.hpp"
 #include "telemetry/source.hpp"
 
 namespace setup {
@@ -42,11 +41,11 @@ struct SetupTiming {
 };
 
 // Everything the set-up task, the connection service and the car-state emitter use of the
-// running program. The shared values are found in `registry` under the types of
+// running program. The shared values are found in the app handle's registry under the types of
 // app/shared_states.hpp; the seven slots made at start must be registered before set-up runs.
 struct SetupContext {
-  std::shared_ptr<app::StateRegistry> registry;
-  std::shared_ptr<shell::EventSink> events;
+  // The running program: shared values, events to the page, restart. Outlives the tasks.
+  shell::AppHandle* app = nullptr;
   std::shared_ptr<analytics::Analytics> analytics;
   // The audio host the seat is searched on; asked once per attempt.
   std::function<std::expected<std::shared_ptr<platform::AudioHost>, std::string>()> audio_host;
@@ -56,12 +55,15 @@ struct SetupContext {
   DataFolders folders;
   // A development run also makes the recordings folder at set-up.
   bool development_run = false;
-  // Restarts the program (after an output-stream error).
-  std::function<void()> restart;
   // Where the set-up's own diagnostics are printed.
   std::ostream* out = &std::cout;
   std::ostream* err = &std::cerr;
   SetupTiming timing;
 };
+
+// The program's own: the app handle's registry and events, the usage events registered there,
+// the system's audio host and HID library, the live sources, the folders in Documents, standard
+// output and error.
+SetupContext program_context(shell::AppHandle& app, bool development_run);
 
 }  // namespace setup
