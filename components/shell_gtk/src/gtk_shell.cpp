@@ -29,6 +29,9 @@ class QueuedEventSink final : public shell::EventSink {
     auto text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (queue_.push(event, std::move(text))) wake_();
   }
+  void emit_text(std::string_view event, std::string json_text) override {
+    if (queue_.push(event, std::move(json_text))) wake_();
+  }
   EventQueue& queue() { return queue_; }
 
  private:

@@ -6,6 +6,7 @@
 
 #include "app/shared_states.hpp"
 #include "app/state_registry.hpp"
+#include "emit_event.hpp"
 #include "logging/log.hpp"
 #include "stop_wait.hpp"
 #include "telemetry/car_state_json.hpp"
@@ -33,7 +34,7 @@ void CarStateTicker::tick(shell::EventSink& events,
   take_waiting();
   if (!held_ || now() < next_emission_) return;
   try {
-    events.emit("car_state", nlohmann::json::parse(telemetry::to_json(*held_)));
+    emit_event_text(events, "car_state", telemetry::to_json(*held_));
   } catch (const std::exception& error) {
     logging::get("app_lib")->error("Failed to send car state to JS: {}", error.what());
   }

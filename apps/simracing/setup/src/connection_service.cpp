@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "board/board.hpp"
+#include "emit_event.hpp"
 #include "logging/log.hpp"
 #include "stop_wait.hpp"
 
@@ -18,7 +19,7 @@ void chair_connection_service(board::HidTransport& hid, shell::EventSink& events
                          board::is_board_present(hid, board::kLegacyProductId).value_or(false);
     log->debug("Emit chair is_connected: {}", present);
     try {
-      events.emit("is_connected", present);
+      emit_event(events, "is_connected", present);
     } catch (const std::exception& error) {
       log->debug("is_connected not emitted: {}", error.what());
     }

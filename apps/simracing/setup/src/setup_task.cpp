@@ -4,6 +4,7 @@
 
 #include "app/shared_states.hpp"
 #include "concurrency/thread.hpp"
+#include "emit_event.hpp"
 #include "logging/log.hpp"
 #include "setup/car_state_emitter.hpp"
 #include "setup/connection_service.hpp"
@@ -24,7 +25,7 @@ void setup_task(const SetupContext& context, std::stop_token stop) {
   const auto state =
       context.app->state().state<app::AppStateSlot>()->get().value_or(app::AppState{});
   try {
-    context.app->events().emit("app_state", nlohmann::json::parse(app::to_json(state)));
+    emit_event(context.app->events(), "app_state", nlohmann::json::parse(app::to_json(state)));
   } catch (const std::exception& error) {
     log->debug("app_state not emitted: {}", error.what());
   }

@@ -122,6 +122,27 @@ TEST_F(Ticker, AClosedOrOverrunBroadcastKeepsSendingTheHeldState) {
   EXPECT_EQ(emitted_laps(), (std::vector<std::uint32_t>{1, 1, 2099, 2099}));
 }
 
+// Keeps the texts sent as they are.
+class TextSink final : public shell::EventSink {
+ public:
+  void emit(std::string_view, const nlohmann::json&) override { ADD_FAILURE() << "not as text"; }
+  void emit_text(std::string_view event, std::string json_text) override {
+    texts.push_back(std::string(event) + " " + json_text);
+  }
+  std::vector<std::string> texts;
+};
+
+TEST_F(Ticker, ThePayloadIsTheCarStatesJsonTextUnchanged) {
+  TextSink sink;
+  auto state = car_state(3);
+  state.speed_kph = 0.1f;
+  state.gear = 2;
+  send(state);
+  now_ = start_;
+  ticker_.tick(sink, [&] { return now_; });
+  EXPECT_EQ(sink.texts, (std::vector<std::string>{"car_state " + telemetry::to_json(state)}));
+}
+
 class FailingSink final : public shell::EventSink {
  public:
   void emit(std::string_view, const nlohmann::json&) override {

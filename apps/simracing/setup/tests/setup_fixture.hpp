@@ -20,7 +20,7 @@
 #include "app/shared_states.hpp"
 #include "app/state_registry.hpp"
 #include "board/testing/fake_hid_transport.hpp"
-#include "platform/audio_host_scripted.hpp"
+#include "platform/testing/scripted_audio_host.hpp"
 #include "setup/setup_context.hpp"
 #include "shell/testing/fake_app_handle.hpp"
 
@@ -69,7 +69,7 @@ class ScopedEnv {
   std::optional<std::string> saved_;
 };
 
-inline platform::ScriptedAudioHost::Device seat_device(std::uint16_t channels = 8) {
+inline platform::testing::ScriptedAudioHost::Device seat_device(std::uint16_t channels = 8) {
   return {kSeatDeviceName,
           platform::OutputConfig{channels, 48000, platform::SampleFormat::F32, std::nullopt}};
 }
@@ -115,8 +115,8 @@ class SetupFixture : public ::testing::Test {
     fs::remove_all(documents_);
     fs::create_directories(documents_);
     register_start_slots();
-    host_ = std::make_shared<platform::ScriptedAudioHost>(
-        std::vector<platform::ScriptedAudioHost::Device>{seat_device()});
+    host_ = std::make_shared<platform::testing::ScriptedAudioHost>(
+        std::vector<platform::testing::ScriptedAudioHost::Device>{seat_device()});
     hid_ = std::make_shared<board::testing::FakeHidTransport>();
     hid_->set_devices({{0x1FC9, 0x832B}});
 
@@ -179,7 +179,7 @@ class SetupFixture : public ::testing::Test {
   ScopedEnv legacy_env_;
   std::unique_ptr<shell::testing::FakeAppHandle> app_ =
       std::make_unique<shell::testing::FakeAppHandle>();
-  std::shared_ptr<platform::ScriptedAudioHost> host_;
+  std::shared_ptr<platform::testing::ScriptedAudioHost> host_;
   std::shared_ptr<board::testing::FakeHidTransport> hid_;
   std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
   // Read only once the threads that print have stopped.

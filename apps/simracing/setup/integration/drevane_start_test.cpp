@@ -1,0 +1,120 @@
+// The real program on a virtual seat: drevane under Xvfb with a temporary Documents folder reaches
+// its set-up, writes the default files and streams the car state of a running game (the fake ACC)
+// to the page. The events are watched through the program's own trace of what it emits.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/paths.hpp"
+#include "concurrency/testing/eventually.hpp"
+#include "default_files.hpp"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// A command started in a process group of its own, ended with the whole group.
+class Background {
+ public:
+  Background(const std::string& command, const fs::path& pid_file) : pid_file_(pid_file) {
+    run("setsid sh -c 'echo $$ > " + pid_file.string() + "; exec " + command + "' &");
+    concurrency::testing::eventually([&] { return !read_file(pid_file_).empty(); });
+  }
+  ~Background() {
+    const std::string pid = read_file(pid_file_);
+    if (!pid.empty())
+      run("kill -TERM -" + pid + " 2>/dev/null; sleep 0.5; kill -KILL -" + pid + " 2>/dev/null");
+  }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+ private:
+  fs::path pid_file_;
+};
+
+class DrevaneStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("drevane-start-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "docs");
+    ASSERT_EQ(
+        run(std::string(VIRTUAL_SEAT) + " start " + quoted(folder_ / "pulse") + " seat >/dev/null"),
+        0);
+  }
+  void TearDown() override {
+    run(std::string(VIRTUAL_SEAT) + " stop " + quoted(folder_ / "pulse") + " >/dev/null 2>&1");
+    fs::remove_all(folder_);
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(DrevaneStart, ReachesSetupWritesTheDefaultFilesAndStreamsTheGame) {
+  const fs::path log = folder_ / "drevane.log";
+  const std::string environment =
+      "XDG_RUNTIME_DIR=" + quoted(folder_ / "pulse") +
+      " PULSE_SERVER=unix:" + quoted(folder_ / "pulse" / "pulse" / "native") +
+      " SDL_AUDIODRIVER=pulseaudio" + " XDG_DOCUMENTS_DIR=" + quoted(folder_ / "docs") +
+      " DREVANE_LOG=info,app_lib::events=trace";
+  const auto started = std::chrono::steady_clock::now();
+  Background drevane(
+      "env " + environment + " xvfb-run -a " + DREVANE + " >/dev/null 2>" + quoted(log),
+      folder_ / "drevane.pid");
+  const auto logged = [&](const std::string& text) {
+    return read_file(log).find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(
+      concurrency::testing::eventually([&] { return logged("app_state {\"setup\":true}"); }, 30s))
+      << read_file(log);
+  const auto setup_took = std::chrono::steady_clock::now() - started;
+  EXPECT_TRUE(logged("Setup complete"));
+  EXPECT_TRUE(logged("Found seat: Tarvel 8 Channel Seat. Seat configuration: [Channels: 8]"));
+
+  // The files of a first start, byte for byte.
+  const fs::path config = folder_ / "docs" / app::kProductName / "config";
+  EXPECT_EQ(read_file(config / "settings.json"), R"({
+  "effectSetName": "INTERNAL:IMMERSIVE",
+  "gain": {
+    "seat": 80,
+    "backrest": 80
+  }
+})");
+  for (const auto& [title, text] : default_presets(48000)) {
+    EXPECT_EQ(read_file(config / (title + ".json")), text) << title;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(config), fs::directory_iterator()), 4);
+
+  // A running game: its car states reach the page.
+  Background game(std::string(FAKE_ACC) + " --drive lap --seconds 30 >/dev/null 2>&1",
+                  folder_ / "game.pid");
+  EXPECT_TRUE(concurrency::testing::eventually([&] { return logged("car_state {\"lap\":"); }, 20s))
+      << read_file(log);
+  EXPECT_TRUE(concurrency::testing::eventually([&] { return logged("is_connected false"); }, 10s));
+  std::cout << "set-up reached after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(setup_took).count()
+            << " ms (Xvfb and window start included)\n";
+}
+
+}  // namespace
+}  // namespace setup
