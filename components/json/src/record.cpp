@@ -1,7 +1,6 @@
 #include "json/record.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -140,11 +139,17 @@ ReadResult read_value(const Document& doc, const Value& value, float& out) {
   if (!number_to_double(value.text, wide)) {
     return std::unexpected(doc.error(value, "number out of range"));
   }
-  // Rounded once, straight from the text; beyond the float range the double gives the
-  // infinity or the zero.
+  // Rounded once, straight from the text; below the float range the double gives the zero.
+  float rounded = 0;
   const char* first = value.text.data();
-  const auto result = std::from_chars(first, first + value.text.size(), out);
-  if (result.ec != std::errc{}) out = static_cast<float>(wide);
+  const auto result = std::from_chars(first, first + value.text.size(), rounded);
+  if (result.ec != std::errc{}) rounded = static_cast<float>(wide);
+  // A number beyond single precision would become infinite, which no writer gives back: it is
+  // refused here as the writers refuse a float that is not finite.
+  if (!std::isfinite(rounded)) {
+    return std::unexpected(doc.invalid_value(value, "an f32 within single precision"));
+  }
+  out = rounded;
   return {};
 }
 
@@ -195,51 +200,47 @@ ReadResult read_value(const Document& doc, const Value& value, std::optional<std
   return {};
 }
 
-ReadResult read_record(const Document& doc, const Value& value, std::string_view description,
-                       std::span<const Field> fields) {
-  assert(fields.size() <= 64);
-  if (value.kind == Value::Kind::Array) {
-    const std::size_t count = value.elements.size();
-    for (std::size_t i = 0; i < fields.size() && i < count; ++i) {
-      if (auto read = fields[i].read(doc, value.elements[i], fields[i].target); !read) return read;
-    }
-    if (count < fields.size()) {
-      return std::unexpected(doc.error(value, "invalid length " + std::to_string(count) +
-                                                  ", expected " + std::string(description) +
-                                                  " with " + std::to_string(fields.size()) +
-                                                  " elements"));
-    }
-    if (count > fields.size()) {
-      if (!doc.is_text()) {
-        return std::unexpected(doc.error(value, "invalid length " + std::to_string(count) +
-                                                    ", expected fewer elements in array"));
-      }
-      return std::unexpected(doc.trailing_characters_after(value.elements[fields.size() - 1]));
-    }
-    return {};
+void write_value(Writer& w, float value) { w.number(value); }
+void write_value(Writer& w, double value) { w.number(value); }
+void write_value(Writer& w, bool value) { w.boolean(value); }
+void write_value(Writer& w, std::string_view value) { w.string(value); }
+void write_value(Writer& w, const std::optional<std::int32_t>& value) {
+  if (value) {
+    w.integer(*value);
+  } else {
+    w.null();
   }
-  if (value.kind != Value::Kind::Object)
-    return std::unexpected(doc.invalid_type(value, description));
-
-  std::uint64_t seen = 0;  // bit i: field i was given
-  for (const Member& member : value.members) {
-    std::size_t index = 0;
-    while (index < fields.size() && fields[index].name != member.key) ++index;
-    if (index == fields.size()) continue;
-    const std::uint64_t bit = std::uint64_t{1} << index;
-    if (seen & bit) {
-      return std::unexpected(doc.error_at(member.key_end, "duplicate field `" + member.key + "`"));
-    }
-    seen |= bit;
-    if (auto read = fields[index].read(doc, member.value, fields[index].target); !read) return read;
-  }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (!(seen & (std::uint64_t{1} << i)) && fields[i].required) {
-      return std::unexpected(
-          doc.error(value, "missing field `" + std::string(fields[i].name) + "`"));
-    }
-  }
-  return {};
 }
+
+namespace detail {
+
+ReadError record_length_error(const Document& doc, const Value& value, std::string_view name,
+                              std::size_t field_count) {
+  const std::size_t count = value.elements.size();
+  if (count < field_count) {
+    return doc.error(value, "invalid length " + std::to_string(count) + ", expected struct " +
+                                std::string(name) + " with " + std::to_string(field_count) +
+                                " elements");
+  }
+  if (!doc.is_text()) {
+    return doc.error(
+        value, "invalid length " + std::to_string(count) + ", expected fewer elements in array");
+  }
+  return doc.trailing_characters_after(value.elements[field_count - 1]);
+}
+
+ReadError not_a_record(const Document& doc, const Value& value, std::string_view name) {
+  return doc.invalid_type(value, "struct " + std::string(name));
+}
+
+ReadError duplicate_field(const Document& doc, const Member& member) {
+  return doc.error_at(member.key_end, "duplicate field `" + member.key + "`");
+}
+
+ReadError missing_field(const Document& doc, const Value& value, std::string_view key) {
+  return doc.error(value, "missing field `" + std::string(key) + "`");
+}
+
+}  // namespace detail
 
 }  // namespace json

@@ -18,14 +18,10 @@ struct Sample {
   std::vector<std::string> tags;
 };
 
-json::ReadResult read_value(const json::Document& doc, const json::Value& value, Sample& out) {
-  const json::Field fields[] = {
-      json::field("ratio", out.ratio),
-      json::field("level", out.level),
-      json::optional_field("gear", out.gear),
-      json::field("tags", out.tags),
-  };
-  return json::read_record(doc, value, "struct Sample", fields);
+constexpr auto record_fields(std::type_identity<Sample>) {
+  return json::record(
+      "Sample", json::field("ratio", &Sample::ratio), json::field("level", &Sample::level),
+      json::optional_field("gear", &Sample::gear), json::field("tags", &Sample::tags));
 }
 
 }  // namespace sample
@@ -57,6 +53,24 @@ TEST(Record, ReadsObjectAndArrayForms) {
   auto without_gear = json::read_text<Sample>(R"({"ratio":2,"level":1,"tags":[]})");
   ASSERT_TRUE(without_gear);
   EXPECT_FALSE(without_gear->gear);
+}
+
+// The table that reads a record also writes it (keys in declared order, every key present) and
+// names its fields for debug text.
+TEST(Record, OneTableReadsWritesAndNamesTheFields) {
+  const Sample sample{1.5f, 3, std::nullopt, {"a", "b"}};
+  std::string text;
+  json::Writer writer(text);
+  json::write_value(writer, sample);
+  EXPECT_EQ(text, R"({"ratio":1.5,"level":3,"gear":null,"tags":["a","b"]})");
+  auto back = json::read_text<Sample>(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->ratio, sample.ratio);
+  EXPECT_EQ(back->tags, sample.tags);
+
+  std::vector<std::string_view> keys;
+  json::for_each_field(sample, [&](std::string_view key, const auto&) { keys.push_back(key); });
+  EXPECT_EQ(keys, (std::vector<std::string_view>{"ratio", "level", "gear", "tags"}));
 }
 
 TEST(Record, ErrorTable) {
@@ -94,8 +108,8 @@ TEST(Record, ErrorTable) {
   for (const auto& c : cases) EXPECT_EQ(outcome(c.text), c.expected) << c.text;
 }
 
-// Floats take any number at the field's precision: rounded once from the text, infinite beyond
-// the single-precision range.
+// Floats take any number at the field's precision, rounded once from the text; a number beyond
+// the single-precision range (which would become infinite) is refused, as no writer writes one.
 TEST(Record, FloatConversionTable) {
   const struct {
     const char* number;
@@ -105,8 +119,8 @@ TEST(Record, FloatConversionTable) {
       {"-0", -0.0f},
       {"0.1", 0.1f},
       {"1.00000005960464477539062500001", 1.00000012f},  // just above a tie: rounds up once
-      {"1e39", INFINITY},
-      {"-1e39", -INFINITY},
+      {"3.4028235e38", 3.4028235e38f},
+      {"-3.40282356e38", -3.4028235e38f},  // rounds to the largest float, not beyond
       {"1e-50", 0.0f},
       {"1e-400", 0.0f},
   };
@@ -116,6 +130,19 @@ TEST(Record, FloatConversionTable) {
     ASSERT_TRUE(read) << c.number << ": " << json::display(read.error());
     EXPECT_EQ(read->ratio, c.expected) << c.number;
     EXPECT_EQ(std::signbit(read->ratio), std::signbit(c.expected)) << c.number;
+  }
+}
+
+TEST(Record, FloatsBeyondSinglePrecisionAreRefused) {
+  for (const char* number : {"1e39", "-1e39", "3.5e38"}) {
+    const std::string text = std::string(R"({"level":0,"tags":[],"ratio":)") + number + "}";
+    auto read = json::read_text<Sample>(text);
+    ASSERT_FALSE(read) << number;
+    EXPECT_EQ(json::display(read.error()),
+              "invalid value: floating point `" + std::string(number) +
+                  "`, expected an f32 within single precision at line 1 column " +
+                  std::to_string(text.size() - 1))
+        << number;
   }
 }
 

@@ -2,8 +2,12 @@
 
 #include <array>
 #include <cmath>
+#include <concepts>
+#include <optional>
 
 #include "json/number_text.hpp"
+#include "json/record.hpp"
+#include "telemetry/car_state_fields.hpp"
 
 namespace telemetry {
 namespace {
@@ -53,116 +57,39 @@ void append_debug_float(std::string& out, Float value) {
   }
 }
 
-// Builds "Name { field: value, ... }".
-class RecordText {
- public:
-  RecordText(std::string& out, std::string_view name) : out_(out) {
-    out_ += name;
-    out_ += " { ";
-  }
-  std::string& field(std::string_view name) {
-    if (!first_) out_ += ", ";
-    first_ = false;
-    out_ += name;
-    out_ += ": ";
-    return out_;
-  }
-  void end() { out_ += " }"; }
-
- private:
-  std::string& out_;
-  bool first_ = true;
-};
-
 void append(std::string& out, float value) { append_debug_float(out, value); }
 void append(std::string& out, double value) { append_debug_float(out, value); }
-
-void append(std::string& out, const Angle& a) {
-  RecordText r(out, "Angle");
-  append(r.field("radians"), a.radians);
-  append(r.field("degrees"), a.degrees);
-  r.end();
+void append(std::string& out, bool value) { out += value ? "true" : "false"; }
+void append(std::string& out, Game game) { out += debug_name(game); }
+template <typename Integer>
+requires std::integral<Integer> &&
+    (!std::same_as<Integer, bool>)void append(std::string& out, Integer value) {
+  json::append_integer(out, value);
 }
-
-void append(std::string& out, const VelocityVector& v) {
-  RecordText r(out, "VelocityVector");
-  append(r.field("x"), v.x);
-  append(r.field("y"), v.y);
-  append(r.field("z"), v.z);
-  r.end();
-}
-
-void append(std::string& out, const WheelState& w) {
-  RecordText r(out, "WheelState");
-  append(r.field("slip"), w.slip);
-  append(r.field("slip_angle"), w.slip_angle);
-  append(r.field("suspension_travel"), w.suspension_travel);
-  r.end();
-}
-
-void append(std::string& out, const Wheels& w) {
-  RecordText r(out, "Wheels");
-  append(r.field("front_left"), w.front_left);
-  append(r.field("front_right"), w.front_right);
-  append(r.field("rear_left"), w.rear_left);
-  append(r.field("rear_right"), w.rear_right);
-  r.end();
-}
-
-void append(std::string& out, const Acceleration& a) {
-  RecordText r(out, "Acceleration");
-  append(r.field("m_s_2"), a.m_s_2);
-  append(r.field("g"), a.g);
-  r.end();
-}
-
-void append(std::string& out, const AccelerationVector& a) {
-  RecordText r(out, "AccelerationVector");
-  append(r.field("lateral"), a.lateral);
-  append(r.field("longitudinal"), a.longitudinal);
-  append(r.field("vertical"), a.vertical);
-  r.end();
-}
-
-void append(std::string& out, const DriverInput& d) {
-  RecordText r(out, "DriverInput");
-  append(r.field("throttle_position"), d.throttle_position);
-  append(r.field("brake_position"), d.brake_position);
-  append(r.field("steering_angle"), d.steering_angle);
-  append(r.field("clutch_position"), d.clutch_position);
-  r.end();
-}
-
-void append(std::string& out, const SessionInfo& info) {
-  RecordText r(out, "SessionInfo");
-  r.field("game") += debug_name(info.game);
-  json::append_integer(r.field("telemetry_version"), info.telemetry_version);
-  r.end();
-}
-
-void append(std::string& out, const CarState& s) {
-  RecordText r(out, "CarState");
-  json::append_integer(r.field("lap"), s.lap);
-  append(r.field("ms_since_last_update"), s.ms_since_last_update);
-  json::append_integer(r.field("ms_since_epoch"), s.ms_since_epoch);
-  append(r.field("speed_kph"), s.speed_kph);
-  json::append_integer(r.field("rpm"), s.rpm);
-  std::string& gear = r.field("gear");
-  if (s.gear) {
-    gear += "Some(";
-    json::append_integer(gear, *s.gear);
-    gear += ')';
-  } else {
-    gear += "None";
+void append(std::string& out, const std::optional<std::int32_t>& gear) {
+  if (!gear) {
+    out += "None";
+    return;
   }
-  r.field("abs") += s.abs ? "true" : "false";
-  append(r.field("yaw_delta"), s.yaw_delta);
-  append(r.field("heading"), s.heading);
-  append(r.field("velocity_vector"), s.velocity_vector);
-  append(r.field("wheels"), s.wheels);
-  append(r.field("acceleration_vector"), s.acceleration_vector);
-  append(r.field("driver_input"), s.driver_input);
-  r.end();
+  out += "Some(";
+  json::append_integer(out, *gear);
+  out += ')';
+}
+
+// "Name { field: value, ... }", the fields from the record's table.
+template <json::DescribedRecord Record>
+void append(std::string& out, const Record& record) {
+  out += json::fields_of<Record>().name;
+  out += " { ";
+  bool first = true;
+  json::for_each_field(record, [&](std::string_view key, const auto& value) {
+    if (!first) out += ", ";
+    first = false;
+    out += key;
+    out += ": ";
+    append(out, value);
+  });
+  out += " }";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "json/error.hpp"
 #include "json/record.hpp"
+#include "json/writer.hpp"
 #include "telemetry/car_state.hpp"
 
 namespace telemetry {
@@ -27,9 +28,10 @@ std::expected<CarState, json::ReadError> car_state_from_json(std::string_view te
 std::expected<SessionInfo, json::ReadError> session_info_from_json(std::string_view text);
 std::expected<Game, json::ReadError> game_from_json(std::string_view text);
 
-// Readers of these types inside a larger document (used through json::field).
+// The game as a field of a larger record: read from its name (or a one-key object naming it),
+// written as its name. The records themselves are read and written through their field tables
+// (telemetry/car_state_fields.hpp).
 json::ReadResult read_value(const json::Document& doc, const json::Value& value, Game& out);
-json::ReadResult read_value(const json::Document& doc, const json::Value& value, SessionInfo& out);
-json::ReadResult read_value(const json::Document& doc, const json::Value& value, CarState& out);
+void write_value(json::Writer& w, Game game);
 
 }  // namespace telemetry

@@ -2,8 +2,10 @@
 
 #include <expected>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "json/error.hpp"
 #include "json/record.hpp"
 #include "json/writer.hpp"
+#include "telemetry/car_state_json.hpp"
 
 namespace effects {
 
@@ -49,12 +52,53 @@ void serialize_user_settings_pretty(std::string& out, const UserSettings& settin
 // The member "gain" with its object, into the object that `writer` has open.
 void serialize_gain_settings(json::Writer& writer, const GainSettingsData& gain);
 
-// Readers of the records inside a larger document (used through json::field).
-json::ReadResult read_value(const json::Document& doc, const json::Value& value, ActiveZones& out);
-json::ReadResult read_value(const json::Document& doc, const json::Value& value, UiEffect& out);
-json::ReadResult read_value(const json::Document& doc, const json::Value& value, ProfileV2& out);
-json::ReadResult read_value(const json::Document& doc, const json::Value& value,
-                            GainSettingsData& out);
-json::ReadResult read_value(const json::Document& doc, const json::Value& value, UserSettings& out);
+// "customizations": null or absent gives none, an object the map (a repeated key keeps its later
+// value); none is written as null.
+struct CustomizationsCodec {
+  static json::ReadResult read(const json::Document& doc, const json::Value& value,
+                               std::optional<Customizations>& out);
+  static void write(json::Writer& w, const std::optional<Customizations>& customizations);
+};
+
+// A master gain is held as a fraction and stored as a whole percent 0..255.
+struct PercentCodec {
+  static json::ReadResult read(const json::Document& doc, const json::Value& value, float& out);
+  static void write(json::Writer& w, float gain);
+};
+
+// The fields of the preset and settings records, each listed once: key and member, in declared
+// order. They drive the readers and writers above.
+constexpr auto record_fields(std::type_identity<ActiveZones>) {
+  return json::record("ActiveZones", json::field("zoneName", &ActiveZones::zone_name),
+                      json::field("amplitude", &ActiveZones::amplitude));
+}
+
+constexpr auto record_fields(std::type_identity<UiEffect>) {
+  return json::record(
+      "UiEffect", json::field("effectName", &UiEffect::effect_name),
+      json::field("activeZones", &UiEffect::active_zones),
+      json::optional_field("relativeGain", &UiEffect::relative_gain),
+      json::field_as<CustomizationsCodec>("customizations", &UiEffect::customizations, false));
+}
+
+constexpr auto record_fields(std::type_identity<ProfileV2>) {
+  return json::record("ProfileV2", json::field("profileName", &ProfileV2::profile_name),
+                      json::field("version", &ProfileV2::version),
+                      json::field("author", &ProfileV2::author),
+                      json::field("game", &ProfileV2::game), json::field("tags", &ProfileV2::tags),
+                      json::field("isFavourite", &ProfileV2::is_favourite),
+                      json::field("effectSets", &ProfileV2::effect_sets));
+}
+
+constexpr auto record_fields(std::type_identity<GainSettingsData>) {
+  return json::record("GainSettingsData",
+                      json::field_as<PercentCodec>("seat", &GainSettingsData::seat),
+                      json::field_as<PercentCodec>("backrest", &GainSettingsData::backrest));
+}
+
+constexpr auto record_fields(std::type_identity<UserSettings>) {
+  return json::record("UserSettings", json::field("effectSetName", &UserSettings::effect_set_name),
+                      json::field("gain", &UserSettings::gain));
+}
 
 }  // namespace effects
