@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace concurrency {
 namespace {
@@ -30,7 +30,7 @@ void set_panic_reporter(PanicReporter reporter) {
 
 void report_panic(const Panic& panic) noexcept {
   try {
-    logging::get("panic")->critical("thread '{}' panicked: {}", panic.thread, panic.message);
+    logging::targets::panic->critical("thread '{}' panicked: {}", panic.thread, panic.message);
   } catch (const std::exception&) {
     // The logger itself failed (out of memory, closed stream); the reporter below still runs.
   }

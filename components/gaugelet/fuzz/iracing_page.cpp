@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gaugelet/iracing_client.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace {
 
@@ -47,7 +47,7 @@ class FuzzPage final : public IRacingPageAccess {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  logging::get("gaugelet::iracing")->set_level(spdlog::level::off);
+  logging::targets::gaugelet_iracing->set_level(spdlog::level::off);
   return 0;
 }
 

@@ -6,22 +6,16 @@
 
 #include "gaugelet/f1_24_settings.hpp"
 #include "gaugelet/udp_pause.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace gaugelet::f1_24 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::shared_ptr<spdlog::logger> log() {
-  static const auto logger = logging::get("gaugelet::f1_24");
-  return logger;
-}
+logging::Target& log = logging::targets::gaugelet_f1_24;
 
-std::shared_ptr<spdlog::logger> state_log() {
-  static const auto logger = logging::get("gaugelet::f1_24::state");
-  return logger;
-}
+logging::Target& state_log = logging::targets::gaugelet_f1_24_state;
 
 // One connection attempt; the error text says why it failed.
 std::expected<std::unique_ptr<F124Client>, std::string> attempt(const ConnectOptions& options,
@@ -54,10 +48,10 @@ std::expected<F124State, UdpError> F124Client::receive_state(Clock::duration max
       socket_.receive(buffer_, std::min<Clock::duration>(max_wait, timings_.receive_timeout));
   if (!received) {
     if (received.error().kind != UdpErrorKind::TimedOut) {
-      log()->error("Socket error: {}", received.error().message);
+      log->error("Socket error: {}", received.error().message);
       return std::unexpected(received.error());
     }
-    log()->error("Time out");
+    log->error("Time out");
     if (data_seen_ && Clock::now() - last_datagram_ < timings_.silence_limit) {
       state_ = F124State{};
       return state_;
@@ -70,14 +64,14 @@ std::expected<F124State, UdpError> F124Client::receive_state(Clock::duration max
   const std::span<const std::byte> datagram(buffer_.data(), received->size);
   switch (apply_f1_24_datagram(state_, datagram)) {
     case PacketOutcome::NoHeader:
-      state_log()->error("No header");
+      state_log->error("No header");
       break;
     case PacketOutcome::Truncated:
-      state_log()->debug("Skipping a truncated packet of {} bytes", datagram.size());
+      state_log->debug("Skipping a truncated packet of {} bytes", datagram.size());
       break;
     case PacketOutcome::PlayerOutOfRange:
-      state_log()->debug("Skipping a packet whose player car lies outside its {} bytes",
-                         datagram.size());
+      state_log->debug("Skipping a packet whose player car lies outside its {} bytes",
+                       datagram.size());
       break;
     case PacketOutcome::CarTelemetry:
     case PacketOutcome::MotionEx:
@@ -95,11 +89,11 @@ std::expected<std::unique_ptr<F124Client>, ConnectEnd> connect_f1_24(const Conne
     if (Clock::now() >= deadline) return std::unexpected(ConnectEnd::TimedOut);
     auto client = attempt(options, deadline);
     if (client) {
-      log()->info("F1 24 client connected successfully");
+      log->info("F1 24 client connected successfully");
       return std::move(*client);
     }
-    log()->debug("F1 24 connection attempt failed: {}", client.error());
-    log()->info("retry");
+    log->debug("F1 24 connection attempt failed: {}", client.error());
+    log->info("retry");
     const auto pause = std::min<Clock::duration>(
         options.retry_pause, std::max<Clock::duration>(deadline - Clock::now(), {}));
     if (!pause_unless_stopped(stop, pause)) return std::unexpected(ConnectEnd::Stopped);

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "gaugelet/iracing_cp1252.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace gaugelet {
 namespace {
@@ -19,7 +19,7 @@ constexpr auto kLongestEventWait = std::chrono::milliseconds(250);
 // noticed promptly.
 constexpr auto kStopCheckInterval = std::chrono::milliseconds(50);
 
-std::shared_ptr<spdlog::logger> log() { return logging::get("gaugelet::iracing"); }
+logging::Target& log = logging::targets::gaugelet_iracing;
 
 IRacingReadError refused(std::string message) {
   return {IRacingReadError::Kind::PageRefused, std::move(message)};
@@ -113,12 +113,12 @@ std::shared_ptr<const YAML::Node> IRacingClient::session_info(std::span<const st
   try {
     std::istringstream stream(text);
     if (!YAML::Parser(stream)) {
-      log()->warn("Session info did not contain any items (update {})", update);
+      log->warn("Session info did not contain any items (update {})", update);
     } else {
       document = std::make_shared<const YAML::Node>(YAML::Load(text));
     }
   } catch (const YAML::Exception& error) {
-    log()->warn("Session info is not valid YAML (update {}): {}", update, error.what());
+    log->warn("Session info is not valid YAML (update {}): {}", update, error.what());
   }
   session_info_ = SessionInfoCache{update, document};
   return document;

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "gaugelet/iracing_client.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "platform/named_event.hpp"
 #include "platform/shared_memory.hpp"
 
@@ -68,7 +68,7 @@ std::optional<IRacingClient> connect_iracing(steady_clock::time_point deadline,
     auto client = IRacingClient::attach(
         std::make_unique<PlatformPageAccess>(std::move(*page), std::move(*event)));
     if (client) return std::move(*client);
-    logging::get("gaugelet::iracing")->debug("{}", client.error());
+    logging::targets::gaugelet_iracing->debug("{}", client.error());
     if (!pause(kRefusedRetry, deadline, stop)) return std::nullopt;
   }
 }

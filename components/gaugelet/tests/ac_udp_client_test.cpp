@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "concurrency/testing/eventually.hpp"
+
 namespace gaugelet::ac_udp {
 namespace {
 
@@ -56,15 +58,7 @@ ClientOptions fast_options(const asio::ip::udp::endpoint& game,
                        .pause_after_failure = 20ms};
 }
 
-template <typename Predicate>
-bool eventually(Predicate predicate, Clock::duration limit = 5s) {
-  const auto end = Clock::now() + limit;
-  while (Clock::now() < end) {
-    if (predicate()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return predicate();
-}
+using concurrency::testing::eventually;
 
 TEST(AcUdpClient, HandshakesSubscribesAndPublishesCarRecords) {
   TestGame game;

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "gaugelet/iracing_client.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
+#include "logging/testing/log_capture.hpp"
 
 namespace gaugelet {
 namespace {
@@ -356,15 +357,6 @@ TEST_F(IRacingReader, VariableTableSkipsUnknownTypesAndFollowsThePage) {
 
 class IRacingSessionInfo : public IRacingReader {
  protected:
-  void SetUp() override {
-    sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_text);
-    logging::get("gaugelet::iracing")->sinks().push_back(sink);
-  }
-  void TearDown() override {
-    auto& sinks = logging::get("gaugelet::iracing")->sinks();
-    std::erase(sinks, sink);
-  }
-
   // Publishes the next sample and reads it.
   IRacingFrame next(IRacingClient& client) {
     fake->on_wait = [this](std::size_t) { page.publish(0, ++tick, 0.0f); };
@@ -373,8 +365,7 @@ class IRacingSessionInfo : public IRacingReader {
     return *frame;
   }
 
-  std::ostringstream log_text;
-  std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink;
+  logging::testing::LogCapture log{logging::targets::gaugelet_iracing};
   std::int32_t tick = 1;
 };
 
@@ -410,15 +401,12 @@ TEST_F(IRacingSessionInfo, RejectedTextStillYieldsFramesAndIsLoggedOncePerCounte
   page.set_session_info("", 2);
   EXPECT_EQ(next(client).session_info, nullptr);
 
-  sink->flush();
-  const std::string text = log_text.str();
   const auto count = [&](std::string_view needle) {
-    std::size_t n = 0;
-    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
+    return std::ranges::count_if(
+        log.texts(), [&](const std::string& line) { return line.find(needle) != line.npos; });
   };
-  EXPECT_EQ(count("not valid YAML (update 1)"), 1u) << text;
-  EXPECT_EQ(count("did not contain any items (update 2)"), 1u) << text;
+  EXPECT_EQ(count("not valid YAML (update 1)"), 1);
+  EXPECT_EQ(count("did not contain any items (update 2)"), 1);
 }
 
 // Texts on which reading every document would never end; each still yields its frame.

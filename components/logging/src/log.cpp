@@ -41,4 +41,12 @@ std::shared_ptr<spdlog::logger> get(std::string_view target) {
   return logger;
 }
 
+spdlog::logger& Target::logger() const {
+  if (auto* known = logger_.load(std::memory_order_acquire)) return *known;
+  // Two threads may both get here; they find the same registered logger.
+  auto* found = get(name_).get();
+  logger_.store(found, std::memory_order_release);
+  return *found;
+}
+
 }  // namespace logging

@@ -4,10 +4,18 @@
 
 #include <cstdlib>
 
+#include "logging/targets.hpp"
+
 TEST(Logging, TargetsFollowTheEnvironmentFilter) {
   setenv("DREVANE_LOG", "info,telemetry::provider=debug", 1);
   logging::init_from_environment();
   EXPECT_EQ(logging::get("telemetry::provider")->level(), spdlog::level::debug);
   EXPECT_EQ(logging::get("app_lib")->level(), spdlog::level::info);
   EXPECT_EQ(logging::get("app_lib"), logging::get("app_lib"));
+}
+
+TEST(Logging, ATargetKeepsTheRegisteredLoggerOfItsName) {
+  EXPECT_EQ(&logging::targets::telemetry_recorder.logger(),
+            logging::get("telemetry::recorder").get());
+  EXPECT_EQ(logging::targets::telemetry_recorder->name(), "telemetry::recorder");
 }

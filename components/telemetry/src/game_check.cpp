@@ -22,13 +22,13 @@ std::optional<Detected> scan(std::span<const std::unique_ptr<TelemetrySource>> s
   for (std::size_t index = 0; index < sources.size(); ++index) {
     const std::optional<SessionInfo> session = sources[index]->session_slot().get();
     if (!session) continue;
-    provider_log().info("Session detected: {}", debug(*session));
+    provider_log->info("Session detected: {}", debug(*session));
     if (!chosen) {
       chosen = Detected{index, *session};
       current_session.put(*session);
     }
-    provider_log().debug("Current telemetry provider: Some(Telemetry Source: {})",
-                         sources[chosen->index]->kind_text());
+    provider_log->debug("Current telemetry provider: Some(Telemetry Source: {})",
+                        sources[chosen->index]->kind_text());
   }
   return chosen;
 }
@@ -39,8 +39,8 @@ std::optional<ChosenSource> check_for_running_game(
     std::span<const std::unique_ptr<TelemetrySource>> sources, Clock::duration check_interval,
     concurrency::Slot<SessionInfo>& current_session, std::stop_token stop) {
   current_session.clear();
-  provider_log().info("No source detected, starting to check for running game");
-  provider_log().debug("Starting polling for running game");
+  provider_log->info("No source detected, starting to check for running game");
+  provider_log->debug("Starting polling for running game");
 
   PollingLoops polling(sources);
   std::optional<Detected> detected = scan(sources, current_session);
@@ -49,7 +49,7 @@ std::optional<ChosenSource> check_for_running_game(
     detected = scan(sources, current_session);
   }
 
-  provider_log().debug("Stopping polling for running game");
+  provider_log->debug("Stopping polling for running game");
   polling.stop();
   return ChosenSource{detected->session, sources[detected->index]->open_session()};
 }

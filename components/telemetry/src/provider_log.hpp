@@ -1,12 +1,10 @@
 #pragma once
 
-#include <spdlog/spdlog.h>
-
-#include <memory>
+#include "logging/targets.hpp"
 
 namespace telemetry {
 
-// The logger of the target "telemetry::provider".
-spdlog::logger& provider_log();
+// The provider's game check and read loop log under "telemetry::provider".
+inline logging::Target& provider_log = logging::targets::telemetry_provider;
 
 }  // namespace telemetry

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "gaugelet/udp_pause.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/ac_udp.hpp"
 #include "telemetry/sources/ac_udp_convert.hpp"
@@ -20,10 +20,7 @@ constexpr auto poll_step = std::chrono::milliseconds(50);
 constexpr auto pass_pause = std::chrono::seconds(1);
 constexpr auto record_deadline = std::chrono::seconds(1);
 
-std::shared_ptr<spdlog::logger> log() {
-  static const auto logger = logging::get("telemetry::source::ac");
-  return logger;
-}
+logging::Target& log = logging::targets::telemetry_source_ac;
 
 // What the source shares with its polling loop and its session readers.
 struct AcShared {
@@ -93,7 +90,7 @@ class AcSource final : public TelemetrySource {
   explicit AcSource(AcSourceOptions options) : options_(std::move(options)) {}
 
   std::string_view kind_text() const override { return "AC"; }
-  std::string_view log_target() const override { return "telemetry::source::ac"; }
+  logging::Target& log_target() const override { return log; }
   SessionSlot& session_slot() override { return shared_->session; }
 
   void reset_for_search() override {
@@ -107,12 +104,12 @@ class AcSource final : public TelemetrySource {
   }
 
   void poll(std::stop_token stop) override {
-    log()->debug("listing for AC UDP packets");
+    log->debug("listing for AC UDP packets");
     while (!stop.stop_requested()) {
       if (!shared_->receiver.has_value() && !connect(stop)) return;
       pause_unless_stopped(stop, pass_pause);
     }
-    log()->debug("stopping AC polling loop");
+    log->debug("stopping AC polling loop");
   }
 
  private:
@@ -120,11 +117,11 @@ class AcSource final : public TelemetrySource {
   bool connect(const std::stop_token& stop) {
     auto started = AssettoCorsaUdpClient::start(options_.client);
     if (!started) {
-      log()->error("{}", started.error());
+      log->error("{}", started.error());
       return false;
     }
     std::unique_ptr<AssettoCorsaUdpClient> client = std::move(*started);
-    log()->debug("waiting for AC UDP packets");
+    log->debug("waiting for AC UDP packets");
 
     const auto& state = client->state();
     const Clock::time_point deadline = Clock::now() + options_.data_wait;
@@ -141,14 +138,14 @@ class AcSource final : public TelemetrySource {
           },
           deadline, stop);
     }
-    if (end == WaitEnd::TimedOut) log()->debug("no data being sent within 2 minutes");
+    if (end == WaitEnd::TimedOut) log->debug("no data being sent within 2 minutes");
     if (end != WaitEnd::Found || stop.stop_requested()) return true;
 
-    log()->debug("retrieved data from AC");
+    log->debug("retrieved data from AC");
     shared_->receiver.put(client->subscribe());
     shared_->client.put(std::move(client));
     shared_->session.put(SessionInfo{Game::AssettoCorsa, 0});
-    log()->debug("got data");
+    log->debug("got data");
     return true;
   }
 

@@ -2,7 +2,7 @@
 
 #include "concurrency/slot.hpp"
 #include "interruptible_sleep.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/acc.hpp"
 #include "telemetry/sources/acc_convert.hpp"
@@ -20,7 +20,7 @@ constexpr auto poll_interval = 1s;
 // What tells the ACC source from the AC Evo source.
 struct Variant {
   std::string_view kind_text;
-  std::string_view log_target;
+  logging::Target& log_target;
   std::string_view log_name;  // the game's name in the polling loop's lines
   std::string_view starting_line;
   Game game;
@@ -32,7 +32,7 @@ struct Variant {
 };
 
 constexpr Variant acc_variant{"ACC",
-                              "telemetry::source::acc",
+                              logging::targets::telemetry_source_acc,
                               "ACC",
                               "starting ACC polling loop",
                               Game::AssettoCorsaCompetizione,
@@ -41,7 +41,7 @@ constexpr Variant acc_variant{"ACC",
                               acc_to_car_state};
 
 constexpr Variant ac_evo_variant{"ACEVO",
-                                 "telemetry::source::ac_evo",
+                                 logging::targets::telemetry_source_ac_evo,
                                  "ACEVO",
                                  "starting ACEvo polling loop",
                                  Game::AssettoCorsaEvo,
@@ -94,7 +94,7 @@ class PageSource final : public TelemetrySource {
         made_(Clock::now()) {}
 
   std::string_view kind_text() const override { return variant_.kind_text; }
-  std::string_view log_target() const override { return variant_.log_target; }
+  logging::Target& log_target() const override { return variant_.log_target; }
   SessionSlot& session_slot() override { return shared_->session; }
 
   void reset_for_search() override {
@@ -107,10 +107,10 @@ class PageSource final : public TelemetrySource {
   }
 
   void poll(std::stop_token stop) override {
-    const auto log = logging::get(variant_.log_target);
+    logging::Target& log = variant_.log_target;
     log->debug("{}", variant_.starting_line);
     while (!stop.stop_requested()) {
-      if (!shared_->reader.has_value()) connect_once(*log, stop);
+      if (!shared_->reader.has_value()) connect_once(log.logger(), stop);
       sleep_unless_stopped(stop, poll_interval);
     }
     log->debug("stopping {} polling loop", variant_.log_name);

@@ -3,7 +3,7 @@
 
 #include "concurrency/slot.hpp"
 #include "interruptible_sleep.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/iracing_conversion.hpp"
 #include "telemetry/sources/iracing_source.hpp"
@@ -15,11 +15,10 @@ using gaugelet::IRacingClient;
 using gaugelet::IRacingReadError;
 using namespace std::chrono_literals;
 
-constexpr std::string_view kLogTarget = "telemetry::source::iracing";
 constexpr auto kConnectTimeout = 1s;
 constexpr auto kPollInterval = 1s;
 
-std::shared_ptr<spdlog::logger> log() { return logging::get(kLogTarget); }
+logging::Target& log = logging::targets::telemetry_source_iracing;
 
 // What the source shares with its polling loop and its sessions.
 struct IRacingSlots {
@@ -64,7 +63,7 @@ class IRacingSource final : public TelemetrySource {
   explicit IRacingSource(IRacingConnector connect) : connect_(std::move(connect)) {}
 
   std::string_view kind_text() const override { return "iRacing"; }
-  std::string_view log_target() const override { return kLogTarget; }
+  logging::Target& log_target() const override { return log; }
   SessionSlot& session_slot() override { return slots_->session; }
 
   void reset_for_search() override {
@@ -77,10 +76,10 @@ class IRacingSource final : public TelemetrySource {
   }
 
   void poll(std::stop_token stop) override {
-    log()->debug("starting iRacing polling loop");
+    log->debug("starting iRacing polling loop");
     for (;;) {
       if (stop.stop_requested()) {
-        log()->debug("stopping iRacing polling loop");
+        log->debug("stopping iRacing polling loop");
         return;
       }
       if (!slots_->client.has_value()) connect_and_wait_for_data(stop);
@@ -91,26 +90,26 @@ class IRacingSource final : public TelemetrySource {
  private:
   // Announces the session only once the game has delivered a sample.
   void connect_and_wait_for_data(const std::stop_token& stop) {
-    log()->debug("attempting to connect to iRacing");
+    log->debug("attempting to connect to iRacing");
     const Clock::time_point deadline = Clock::now() + kConnectTimeout;
     std::optional<IRacingClient> client = connect_(deadline, stop);
     if (!client) {
-      if (!stop.stop_requested()) log()->debug("no data being sent within 1s");
+      if (!stop.stop_requested()) log->debug("no data being sent within 1s");
       return;
     }
-    log()->debug("connected to iRacing");
+    log->debug("connected to iRacing");
     const auto frame = gaugelet::read_iracing_frame(*client, deadline, stop);
     if (!frame) {
       if (frame.error().kind == IRacingReadError::Kind::Abandoned) {
-        if (!stop.stop_requested()) log()->debug("no data being sent within 1s");
+        if (!stop.stop_requested()) log->debug("no data being sent within 1s");
       } else {
-        log()->debug("no data: {}", frame.error().message);
+        log->debug("no data: {}", frame.error().message);
       }
       return;
     }
     slots_->client.put(std::move(*client));
     slots_->session.put(SessionInfo{Game::IRacing, 0});
-    log()->debug("got data");
+    log->debug("got data");
   }
 
   IRacingConnector connect_;

@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "log_capture.hpp"
+#include "logging/targets.hpp"
+#include "logging/testing/log_capture.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/gzip_line_reader.hpp"
 
@@ -27,9 +28,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Telemetry = concurrency::Broadcast<TelemetryMessage>;
 
-test_log::LogCapture& recorder_log() {
-  static const auto capture = test_log::capture("telemetry::recorder");
-  return *capture;
+logging::testing::LogCapture& recorder_log() {
+  static logging::testing::LogCapture capture(logging::targets::telemetry_recorder);
+  return capture;
 }
 
 std::tm minute(int year, int month, int day, int hour, int min) {

@@ -22,8 +22,8 @@ TEST(AccSourceWithoutGame, NamesAndEmptyReader) {
   auto evo = make_ac_evo_source(absent_pages());
   EXPECT_EQ(acc->kind_text(), "ACC");
   EXPECT_EQ(evo->kind_text(), "ACEVO");
-  EXPECT_EQ(acc->log_target(), "telemetry::source::acc");
-  EXPECT_EQ(evo->log_target(), "telemetry::source::ac_evo");
+  EXPECT_EQ(acc->log_target().name(), "telemetry::source::acc");
+  EXPECT_EQ(evo->log_target().name(), "telemetry::source::ac_evo");
   for (auto* source : {acc.get(), evo.get()}) {
     EXPECT_FALSE(source->session_slot().has_value());
     auto fetched = source->open_session()->get_telemetry(Clock::now() + 1s);

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "eventually.hpp"
+#include "concurrency/testing/eventually.hpp"
 #include "gaugelet/f1_24_settings.hpp"
 #include "gaugelet/udp_socket.hpp"
 #include "telemetry/sources/f1_24.hpp"
@@ -17,8 +17,8 @@ namespace telemetry {
 namespace {
 
 using namespace std::chrono_literals;
+using concurrency::testing::eventually;
 using gaugelet::UdpSocket;
-using test_wait::eventually;
 
 // A Documents folder whose settings file names a free port, and a game that sends car-telemetry
 // packets (speed counting up) to it while `sending` is set.
@@ -78,7 +78,7 @@ class F124SourceTest : public testing::Test {
 TEST_F(F124SourceTest, FindsTheSessionAndReadsUntilTheGameFallsSilent) {
   auto source = make_f1_24_source(fast_options());
   EXPECT_EQ(source->kind_text(), "F1 24");
-  EXPECT_EQ(source->log_target(), "telemetry::source::f1_24");
+  EXPECT_EQ(source->log_target().name(), "telemetry::source::f1_24");
   std::jthread polling([&](std::stop_token stop) { source->poll(stop); });
   ASSERT_TRUE(eventually([&] { return source->session_slot().has_value(); }));
   EXPECT_EQ(source->session_slot().get(), (SessionInfo{Game::F1_24, 0}));

@@ -200,7 +200,7 @@ TEST_F(IRacingSourceTest, ResetForSearchEmptiesBothSlots) {
 TEST(IRacingSourceText, KindAndLogTarget) {
   const auto source = make_iracing_source();
   EXPECT_EQ(source->kind_text(), "iRacing");
-  EXPECT_EQ(source->log_target(), "telemetry::source::iracing");
+  EXPECT_EQ(source->log_target().name(), "telemetry::source::iracing");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "acc_game_pages.hpp"
-#include "fake_common/testing/game_process.hpp"
+#include "fake_common/testing/child_process.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/sources/acc.hpp"
 #include "test_names.hpp"
@@ -18,7 +18,7 @@ namespace fake_acc {
 namespace {
 
 using namespace std::chrono_literals;
-using fake_common::testing::GameProcess;
+using fake_common::testing::ChildProcess;
 using telemetry::Clock;
 using telemetry::TelemetryMessage;
 
@@ -49,8 +49,7 @@ TEST(AccProvider, AccSessionStartsConvertsEndsAndTheSearchFindsAcEvoNext) {
   telemetry::TelemetryProvider provider(sources_for(prefixed_page_names(prefix)));
   auto receiver = provider.subscribe_telemetry();
 
-  GameProcess acc(FAKE_ACC_PATH, {"--prefix", prefix, "--drive", "steady"});
-  ASSERT_TRUE(acc.started());
+  ChildProcess acc({FAKE_ACC_PATH, "--prefix", prefix, "--drive", "steady"});
   const auto start = next_of<telemetry::StartSession>(receiver, 2s + 500ms);
   ASSERT_TRUE(start.has_value());
   EXPECT_EQ(start->info, (telemetry::SessionInfo{telemetry::Game::AssettoCorsaCompetizione, 0}));
@@ -80,7 +79,7 @@ TEST(AccProvider, AccSessionStartsConvertsEndsAndTheSearchFindsAcEvoNext) {
   EXPECT_EQ(acc.stop(), 0);
   EXPECT_TRUE(next_of<telemetry::StopSession>(receiver, 2s).has_value());
 
-  GameProcess evo(FAKE_ACC_PATH, {"--prefix", prefix, "--drive", "steady", "--variant", "evo"});
+  ChildProcess evo({FAKE_ACC_PATH, "--prefix", prefix, "--drive", "steady", "--variant", "evo"});
   const auto evo_start = next_of<telemetry::StartSession>(receiver, 3s);
   ASSERT_TRUE(evo_start.has_value());
   EXPECT_EQ(evo_start->info, (telemetry::SessionInfo{telemetry::Game::AssettoCorsaEvo, 0}));

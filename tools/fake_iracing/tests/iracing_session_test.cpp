@@ -10,14 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "fake_common/testing/game_process.hpp"
+#include "concurrency/testing/eventually.hpp"
+#include "fake_common/testing/child_process.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/sources/iracing_source.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using fake_common::testing::GameProcess;
+using fake_common::testing::ChildProcess;
 using telemetry::CarState;
 using telemetry::Clock;
 using telemetry::TelemetryMessage;
@@ -30,12 +31,7 @@ bool page_exists() {
 }
 
 bool wait_for_page(bool present, Clock::duration within) {
-  const auto until = Clock::now() + within;
-  while (page_exists() != present) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return concurrency::testing::eventually([&] { return page_exists() == present; }, within);
 }
 
 // The next message other than a car state, within `within`; car states met on the way are kept.
@@ -76,8 +72,7 @@ std::vector<std::unique_ptr<telemetry::TelemetrySource>> iracing_only() {
 }
 
 TEST(IRacingSession, ProviderFollowsTheFakeGameInAndOut) {
-  GameProcess game(FAKE_IRACING_PATH, {"--script", "steady"});
-  ASSERT_TRUE(game.started());
+  ChildProcess game({FAKE_IRACING_PATH, "--script", "steady"});
   ASSERT_TRUE(wait_for_page(true, 5s));
 
   telemetry::TelemetryProvider provider(iracing_only());
@@ -133,8 +128,7 @@ TEST(IRacingSession, ProviderFollowsTheFakeGameInAndOut) {
   ASSERT_TRUE(stop.has_value()) << "no StopSession after the game ended";
   EXPECT_TRUE(std::holds_alternative<telemetry::StopSession>(*stop));
 
-  GameProcess again(FAKE_IRACING_PATH, {"--script", "drive"});
-  ASSERT_TRUE(again.started());
+  ChildProcess again({FAKE_IRACING_PATH, "--script", "drive"});
   const auto restart = next_frame_message(rx, 4s);
   ASSERT_TRUE(restart.has_value()) << "no new session after the game came back";
   EXPECT_TRUE(std::holds_alternative<telemetry::StartSession>(*restart));
@@ -142,8 +136,7 @@ TEST(IRacingSession, ProviderFollowsTheFakeGameInAndOut) {
 }
 
 TEST(IRacingSession, FakeGameRemovesItsPageOnSigint) {
-  GameProcess game(FAKE_IRACING_PATH, {"--script", "drive"});
-  ASSERT_TRUE(game.started());
+  ChildProcess game({FAKE_IRACING_PATH, "--script", "drive"});
   ASSERT_TRUE(wait_for_page(true, 5s));
   EXPECT_EQ(game.stop(SIGINT), 0);
   EXPECT_TRUE(wait_for_page(false, 2s));

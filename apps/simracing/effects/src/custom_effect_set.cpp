@@ -6,7 +6,7 @@
 
 #include "effects/effect_factory.hpp"
 #include "effects/preset_json.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "platform/file_name.hpp"
 
 namespace effects {
@@ -37,7 +37,7 @@ std::expected<EffectList, std::string> load_custom_effect_set(
   const std::filesystem::path path = config_folder / (std::string(name) + ".json");
   const auto text = read_text(path);
   if (!text) {
-    logging::get("app_lib::effects::customization")->error("{}", text.error());
+    logging::targets::customization->error("{}", text.error());
     return std::unexpected("Unable to read content of " + path.string());
   }
   const auto profile = parse_profile_v2(*text);

@@ -1,7 +1,8 @@
 #pragma once
 
-// A fake game started as a child process for an integration test: its standard output is read
-// line by line; it is terminated and reaped when the test lets go of it.
+// A fake game (or any program) started as a child process for an integration test: its standard
+// output is read line by line when the test wants it (the fake games write only a few lines, so
+// an unread pipe never fills); it is stopped and reaped when the test lets go of it.
 
 #include <poll.h>
 #include <spawn.h>
@@ -84,10 +85,11 @@ class ChildProcess {
     return false;
   }
 
-  // Terminates the child and reaps it; answers its exit status.
-  int stop() {
+  // Sends `signal` (by default the way a user quits the game), reaps the child and answers its
+  // exit status.
+  int stop(int signal = SIGTERM) {
     if (pid_ <= 0) return status_;
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, signal);
     ::waitpid(pid_, &status_, 0);
     pid_ = -1;
     return status_;
