@@ -9,7 +9,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "platform/documents.hpp"
 
 namespace gaugelet::f1_24 {
@@ -106,7 +106,7 @@ std::expected<Settings, SettingsValidationError> parse_f1_24_settings(std::strin
   if (!udp) return std::unexpected(missing("udp"));
 
   Settings settings;
-  settings.ip = asio::ip::address_v4::loopback();
+  settings.ip = asio::ip::address_v4::any();
 
   const pugi::xml_attribute enabled = udp.attribute("enabled");
   if (!enabled) return std::unexpected(missing("enabled"));
@@ -151,7 +151,7 @@ std::expected<Settings, SettingsError> read_f1_24_settings_file(const std::files
     return std::unexpected(
         SettingsError{SettingsError::Kind::ValidationError, {}, std::move(settings.error())});
   }
-  logging::get("gaugelet::f1_24::settings")->debug("F1 Tele: {}", debug_text(*settings));
+  logging::targets::gaugelet_f1_24_settings->debug("F1 Tele: {}", debug_text(*settings));
   return *settings;
 }
 

@@ -1,6 +1,9 @@
 #include "gaugelet/f1_24_client.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +26,21 @@ using Clock = std::chrono::steady_clock;
 std::uint16_t free_port() {
   auto probe = UdpSocket::bind({asio::ip::address_v4::loopback(), 0});
   return probe->local_endpoint().port();
+}
+
+// An IPv4 address of this machine other than loopback, if it has one.
+std::optional<asio::ip::address_v4> network_address() {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return std::nullopt;
+  std::optional<asio::ip::address_v4> found;
+  for (const ifaddrs* entry = list; entry != nullptr && !found; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+    const auto* inet = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+    const asio::ip::address_v4 address(ntohl(inet->sin_addr.s_addr));
+    if (!address.is_loopback()) found = address;
+  }
+  ::freeifaddrs(list);
+  return found;
 }
 
 std::vector<std::byte> car_telemetry_packet(std::uint16_t speed) {
@@ -60,10 +79,11 @@ class F124ClientTest : public testing::Test {
                         << "</hardware_settings_config>";
   }
 
-  void start_game() {
-    game_ = std::jthread([this](std::stop_token stop) {
-      auto socket = UdpSocket::bind({asio::ip::address_v4::loopback(), 0});
-      const asio::ip::udp::endpoint target{asio::ip::address_v4::loopback(), port_};
+  // The game sends to `address`: this machine's loopback or one of its network addresses.
+  void start_game(asio::ip::address_v4 address = asio::ip::address_v4::loopback()) {
+    game_ = std::jthread([this, address](std::stop_token stop) {
+      auto socket = UdpSocket::bind({asio::ip::address_v4::any(), 0});
+      const asio::ip::udp::endpoint target{address, port_};
       std::uint16_t speed = 100;
       while (!stop.stop_requested()) {
         if (sending_) (void)socket->send_to(car_telemetry_packet(speed++), target);
@@ -84,13 +104,27 @@ class F124ClientTest : public testing::Test {
   std::jthread game_;
 };
 
+// A player who points the game at this machine's network address (or forwards telemetry from
+// another machine) is heard, not only a game that sends to loopback.
+TEST_F(F124ClientTest, HearsAGameThatSendsToTheMachinesNetworkAddress) {
+  const auto address = network_address();
+  if (!address) GTEST_SKIP() << "this machine has no network address besides loopback";
+  write_settings();
+  start_game(*address);
+  auto client = connect_f1_24(fast_options(), {}, Clock::now() + 10s);
+  ASSERT_TRUE(client.has_value());
+  const auto state = (*client)->receive_state();
+  ASSERT_TRUE(state.has_value());
+  EXPECT_GE(state->car_telemetry.speed, 100);
+}
+
 TEST_F(F124ClientTest, ConnectsOnTheConfiguredPortAndReadsPackets) {
   write_settings("false");  // a disabled setting is only logged
   start_game();
   auto client = connect_f1_24(fast_options(), {}, Clock::now() + 10s);
   ASSERT_TRUE(client.has_value());
   EXPECT_EQ((*client)->local_endpoint().port(), port_);
-  EXPECT_EQ((*client)->local_endpoint().address(), asio::ip::address_v4::loopback());
+  EXPECT_EQ((*client)->local_endpoint().address(), asio::ip::address_v4::any());
   const auto first = (*client)->receive_state();
   const auto second = (*client)->receive_state();
   ASSERT_TRUE(first.has_value());

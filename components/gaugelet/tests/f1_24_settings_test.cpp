@@ -23,13 +23,13 @@ TEST(F124Settings, ReadsTheUdpElement) {
       R"(enabled="true" broadcast="false" ip="127.0.0.1" port="20777" sendRate="60" format="2024" yourTelemetry="restricted" access="public")"));
   ASSERT_TRUE(settings.has_value()) << debug_text(settings.error());
   EXPECT_TRUE(settings->enabled);
-  EXPECT_EQ(settings->ip, asio::ip::address_v4::loopback());
+  EXPECT_EQ(settings->ip, asio::ip::address_v4::any());  // whatever "ip" the file holds
   EXPECT_EQ(settings->port, 20777);
   EXPECT_EQ(settings->send_rate, 60u);
   EXPECT_EQ(settings->format, "2024");
   EXPECT_EQ(settings->access, "public");
   EXPECT_EQ(debug_text(*settings),
-            "Settings { enabled: true, ip: 127.0.0.1, port: 20777, send_rate: 60, "
+            "Settings { enabled: true, ip: 0.0.0.0, port: 20777, send_rate: 60, "
             "format: Some(\"2024\"), access: Some(\"public\") }");
 }
 

@@ -16,7 +16,9 @@ inline constexpr std::string_view settings_relative_path =
 
 struct Settings {
   bool enabled = false;
-  asio::ip::address_v4 ip;  // the address the listener binds: always the loopback address
+  // The address the listener binds: always 0.0.0.0, every interface, so that a game on another
+  // machine (or one pointed at this machine's network address) is heard too.
+  asio::ip::address_v4 ip;
   std::uint16_t port = 0;
   std::uint32_t send_rate = 0;
   std::optional<std::string> format;
