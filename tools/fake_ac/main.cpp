@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +25,10 @@ using Seconds = std::chrono::duration<double>;
 
 constexpr std::string_view usage =
     "usage: fake_ac [--port N] [--drive lap|steady] [--recording FILE.jsonl.gz] [--rate HZ]\n"
-    "               [--stream-seconds S] [--seconds S]\n"
+    "               [--stream-seconds S] [--seconds S] [--repeat N] [--nan on|off]\n"
     "Streams for --stream-seconds after the first subscription (0: for ever), then goes quiet\n"
-    "but keeps answering; ends after --seconds (0: when stopped).\n";
+    "but keeps answering; ends after --seconds (0: when stopped). --repeat sends each record N\n"
+    "times in a row (a game that sends faster than it updates); --nan on puts NaN in car_slope.\n";
 
 struct Options {
   std::uint16_t port = 9996;
@@ -35,6 +37,8 @@ struct Options {
   double rate = 60;
   double stream_seconds = 0;
   double seconds = 0;
+  std::uint64_t repeat = 1;
+  bool nan = false;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -60,6 +64,13 @@ std::optional<Options> parse(int argc, char** argv) {
     }
     if (flag == "--seconds") {
       return fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
+    }
+    if (flag == "--repeat") {
+      return fake_common::parse_number(value, o.repeat) && o.repeat > 0;
+    }
+    if (flag == "--nan") {
+      o.nan = value == "on";
+      return value == "on" || value == "off";
     }
     return false;
   };
@@ -99,7 +110,10 @@ int main(int argc, char** argv) {
   std::printf("listening %u\n", socket->local_endpoint().port());
   std::fflush(stdout);
 
+  // Every --repeat records the game moves on; until then it sends the same record again.
+  std::optional<gaugelet::ac_udp::RtCarInfo> repeated;
   const auto record_at = [&](double seconds, std::uint64_t count) {
+    if (repeated && count % options->repeat != 0) return *repeated;
     gaugelet::ac_udp::RtCarInfo record;
     if (options->steady) {
       record = fake_ac::steady_car_info();
@@ -107,7 +121,9 @@ int main(int argc, char** argv) {
       record = fake_ac::car_info_from_state(recording ? recording->at(seconds)
                                                       : fake_udp::scripted_car_state(seconds));
     }
-    record.car_position_normalized = static_cast<float>(count % 1000) / 1000.0f;
+    record.car_position_normalized = static_cast<float>(count / options->repeat % 1000) / 1000.0f;
+    if (options->nan) record.car_slope = std::numeric_limits<float>::quiet_NaN();
+    repeated = record;
     return record;
   };
 

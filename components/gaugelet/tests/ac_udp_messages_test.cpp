@@ -148,15 +148,25 @@ TEST(AcUdpDatagram, OtherSizesAreNotMessages) {
   }
 }
 
-TEST(AcUdpCarInfo, EqualityComparesEveryFieldAndNanNeverEquals) {
+TEST(AcUdpCarInfo, RecordsAreEqualWhenTheirBytesAre) {
   RtCarInfo a;
   RtCarInfo b;
   EXPECT_EQ(a, b);
   b.tyre_dirty_level[3] = 0.5f;
   EXPECT_NE(a, b);
-  RtCarInfo nan;
-  nan.car_slope = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_NE(nan, nan);
+  b = a;
+  b.speed_kmh = -0.0f;  // equal in value to 0.0, not in its bytes
+  EXPECT_NE(a, b);
+
+  // An unchanged record holding NaN is the same record, not a new one.
+  std::vector<std::byte> datagram(car_info_size);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(datagram.data() + 312, &nan, sizeof nan);  // car_slope
+  const auto first = decode_datagram(datagram);
+  const auto again = decode_datagram(datagram);
+  ASSERT_TRUE(first && again);
+  EXPECT_TRUE(std::isnan(std::get<RtCarInfo>(*first).car_slope));
+  EXPECT_EQ(std::get<RtCarInfo>(*first), std::get<RtCarInfo>(*again));
 }
 
 }  // namespace

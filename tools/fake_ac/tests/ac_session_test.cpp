@@ -3,6 +3,8 @@
 // (dismissing the game) and starts searching again.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <iostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -51,17 +53,22 @@ void expect_steady_car_state(const CarState& s) {
   EXPECT_GE(s.ms_since_last_update, 0.0);
 }
 
+// The provider's sources: the Assetto Corsa source only, talking to the game on `port`.
+std::vector<std::unique_ptr<telemetry::TelemetrySource>> ac_source_on(std::uint16_t port) {
+  telemetry::AcSourceOptions options;
+  options.client.game = {asio::ip::address_v4::loopback(), port};
+  std::vector<std::unique_ptr<telemetry::TelemetrySource>> sources;
+  sources.push_back(telemetry::make_ac_source(options));
+  return sources;
+}
+
 TEST(AcSession, FoundReadAndEndedBySilence) {
   const std::uint16_t port = free_port();
   ChildProcess game({FAKE_AC_PATH, "--port", std::to_string(port), "--drive", "steady", "--rate",
                      "100", "--stream-seconds", "3"});
   ASSERT_EQ(game.read_line(5000ms), "listening " + std::to_string(port));
 
-  telemetry::AcSourceOptions options;
-  options.client.game = {asio::ip::address_v4::loopback(), port};
-  std::vector<std::unique_ptr<telemetry::TelemetrySource>> sources;
-  sources.push_back(telemetry::make_ac_source(options));
-  telemetry::TelemetryProvider provider(std::move(sources));
+  telemetry::TelemetryProvider provider(ac_source_on(port));
   auto receiver = provider.subscribe_telemetry();
 
   const auto start = next_message(receiver, 15s);
@@ -85,6 +92,44 @@ TEST(AcSession, FoundReadAndEndedBySilence) {
   EXPECT_TRUE(game.wait_for_line("dismiss", 10000ms));
   EXPECT_TRUE(game.wait_for_line("handshake", 10000ms));
   EXPECT_FALSE(provider.current_session().has_value());
+}
+
+double process_cpu_seconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The game sends every record ten times (100 datagrams a second, 10 new records) with NaN in a
+// field: the repeats are the same bytes, so they are no new samples, and the read loop waits for
+// the next record instead of publishing the same one every 8 ms at a full core.
+TEST(AcSession, ARepeatedRecordHoldingNanIsNoNewSample) {
+  const std::uint16_t port = free_port();
+  ChildProcess game({FAKE_AC_PATH, "--port", std::to_string(port), "--drive", "steady", "--rate",
+                     "100", "--repeat", "10", "--nan", "on"});
+  ASSERT_EQ(game.read_line(5000ms), "listening " + std::to_string(port));
+
+  telemetry::TelemetryProvider provider(ac_source_on(port));
+  auto receiver = provider.subscribe_telemetry();
+  const auto start = next_message(receiver, 15s);
+  ASSERT_TRUE(start && std::holds_alternative<telemetry::StartSession>(*start));
+
+  const auto window = 2s;
+  const double cpu_before = process_cpu_seconds();
+  const auto end = Clock::now() + window;
+  int car_states = 0;
+  while (Clock::now() < end) {
+    const auto message = next_message(receiver, end - Clock::now());
+    if (!message) break;
+    ASSERT_TRUE(std::holds_alternative<CarState>(*message));
+    ++car_states;
+  }
+  const double cpu = process_cpu_seconds() - cpu_before;
+  std::cout << "car states in 2 s: " << car_states << ", CPU: " << cpu << " s\n";
+  // About 20 new records come in the window; a copy every 8 ms would be about 250.
+  EXPECT_GE(car_states, 10);
+  EXPECT_LE(car_states, 40);
+  EXPECT_LT(cpu, 1.0);  // generous: a spinning read loop takes about the whole 2 s
 }
 
 }  // namespace

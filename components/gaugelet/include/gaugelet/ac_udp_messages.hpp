@@ -3,9 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 namespace gaugelet::ac_udp {
@@ -47,9 +49,12 @@ struct RtLap {
 
 using Wheels4 = std::array<float, 4>;  // front left, front right, rear left, rear right
 
-// One car update. Equality compares every field by value, so a NaN field never equals itself.
+// One car update, laid out as on the wire (its padding named), so that records compare byte for
+// byte: a record is new when any of its bytes differs from the previous one. Floats thus compare
+// by their bits: an unchanged record holding NaN equals itself, and 0.0 differs from -0.0.
 struct RtCarInfo {
   std::uint8_t identifier = 0;
+  std::array<std::uint8_t, 3> unused_after_identifier{};
   std::int32_t size = 0;
   float speed_kmh = 0;
   float speed_mph = 0;
@@ -60,6 +65,7 @@ struct RtCarInfo {
   bool is_tc_enabled = false;
   bool is_in_pit = false;
   bool is_engine_limiter_on = false;
+  std::array<std::uint8_t, 2> unused_after_flags{};
   float acc_g_vertical = 0;
   float acc_g_horizontal = 0;
   float acc_g_frontal = 0;
@@ -91,8 +97,13 @@ struct RtCarInfo {
   float car_position_normalized = 0;
   float car_slope = 0;
   std::array<float, 3> car_coordinates{};
-  bool operator==(const RtCarInfo&) const = default;
+  bool operator==(const RtCarInfo& other) const {
+    return std::memcmp(this, &other, sizeof(RtCarInfo)) == 0;
+  }
 };
+// Every byte belongs to a member: no padding of the compiler's takes part in the comparison.
+static_assert(sizeof(RtCarInfo) == car_info_size);
+static_assert(std::is_trivially_copyable_v<RtCarInfo>);
 
 using AcUdpMessage = std::variant<HandshakeResponse, RtCarInfo, RtLap>;
 
