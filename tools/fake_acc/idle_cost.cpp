@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "acc_game_pages.hpp"
+#include "concurrency/thread.hpp"
 #include "telemetry/sources/acc.hpp"
 
 namespace {
@@ -28,8 +29,10 @@ int main(int argc, char** argv) {
   const double cpu_before = cpu_seconds();
   const auto wall_before = std::chrono::steady_clock::now();
   {
-    std::jthread acc_loop([&](std::stop_token stop) { acc->poll(stop); });
-    std::jthread evo_loop([&](std::stop_token stop) { evo->poll(stop); });
+    const auto acc_loop = concurrency::start_thread(
+        "ACC polling loop", [&](std::stop_token stop) { acc->poll(std::move(stop)); });
+    const auto evo_loop = concurrency::start_thread(
+        "ACEVO polling loop", [&](std::stop_token stop) { evo->poll(std::move(stop)); });
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
   }
   const double wall =

@@ -5,16 +5,14 @@
 #include <array>
 #include <utility>
 
+#include "concurrency/thread.hpp"
 #include "gaugelet/udp_pause.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace gaugelet::ac_udp {
 namespace {
 
-std::shared_ptr<spdlog::logger> log() {
-  static const auto logger = logging::get("telemetry::ac_udp_client");
-  return logger;
-}
+logging::Target& log = logging::targets::telemetry_ac_udp_client;
 
 std::string endpoint_text(const asio::ip::udp::endpoint& endpoint) {
   return fmt::format("{}:{}", endpoint.address().to_string(), endpoint.port());
@@ -40,13 +38,14 @@ AssettoCorsaUdpClient::AssettoCorsaUdpClient(ClientOptions options, UdpSocket so
       state_(std::make_shared<ClientState>()) {
   auto [sender, receiver] = CarRecordChannel::create(AcUdpMessage{HandshakeResponse{}});
   first_receiver_.emplace(std::move(receiver));
-  thread_ = std::jthread([this, records = std::move(sender)](std::stop_token stop) mutable {
-    run(std::move(stop), std::move(records));
-  });
+  thread_ = concurrency::start_thread(
+      "AC UDP client", [this, records = std::move(sender)](std::stop_token stop) mutable {
+        run(std::move(stop), std::move(records));
+      });
 }
 
 AssettoCorsaUdpClient::~AssettoCorsaUdpClient() {
-  log()->debug("Dropping AssettoCorsaUdpClient");
+  log->debug("Dropping AssettoCorsaUdpClient");
   // The thread is joined before the dismiss goes out, so it cannot send a new handshake after it.
   thread_.request_stop();
   if (thread_.joinable()) thread_.join();
@@ -62,8 +61,7 @@ CarRecordChannel::Receiver AssettoCorsaUdpClient::subscribe() const {
 void AssettoCorsaUdpClient::send_request(Operation operation) {
   const auto request = encode_request(operation);
   if (auto sent = socket_.send(request); !sent) {
-    log()->debug("Failed to send request {}: {}", static_cast<int>(operation),
-                 sent.error().message);
+    log->debug("Failed to send request {}: {}", static_cast<int>(operation), sent.error().message);
   }
 }
 
@@ -79,13 +77,13 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
         case UdpErrorKind::Stopped:
           continue;
         case UdpErrorKind::ConnectionReset:
-          log()->debug("Connection reset");
+          log->debug("Connection reset");
           pause_unless_stopped(stop, options_.pause_after_failure);
           break;
         case UdpErrorKind::TimedOut:
-          log()->debug("Timed out");
+          log->debug("Timed out");
           if (state.handshake.has_value()) {
-            log()->debug("Assuming previous session has ended. Resetting state.");
+            log->debug("Assuming previous session has ended. Resetting state.");
             state.handshake.clear();
             state.car.clear();
             state.lap.clear();
@@ -94,15 +92,15 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
           pause_unless_stopped(stop, options_.pause_after_failure);
           break;
         case UdpErrorKind::Other:
-          log()->debug("Error receiving message: {}", received.error().message);
+          log->debug("Error receiving message: {}", received.error().message);
           break;
       }
       if (stop.stop_requested()) break;
       if (!state.handshake.has_value()) {
-        log()->debug("Sending handshake!");
+        log->debug("Sending handshake!");
         send_request(Operation::Handshake);
       } else if (!state.car.has_value() && options_.subscribe) {
-        log()->debug("Subscribing to updates");
+        log->debug("Subscribing to updates");
         send_request(Operation::Subscribe);
       }
       continue;
@@ -110,27 +108,27 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
 
     auto message = decode_datagram(std::span<const std::byte>(buffer.data(), received->size));
     if (!message) {
-      log()->debug("Ignoring a datagram of {} bytes", received->size);
+      log->debug("Ignoring a datagram of {} bytes", received->size);
       continue;
     }
     records.send(*message);
     if (auto* response = std::get_if<HandshakeResponse>(&*message)) {
-      log()->debug("Handshake response from {}: {}", endpoint_text(received->sender),
-                   debug_text(*response));
+      log->debug("Handshake response from {}: {}", endpoint_text(received->sender),
+                 debug_text(*response));
       state.handshake.put(std::move(*response));
       if (options_.subscribe) {
-        log()->debug("Subscribing to updates");
+        log->debug("Subscribing to updates");
         send_request(Operation::Subscribe);
       }
     } else if (auto* lap = std::get_if<RtLap>(&*message)) {
-      log()->debug("Lap: {}", debug_text(*lap));
+      log->debug("Lap: {}", debug_text(*lap));
       state.lap.put(std::move(*lap));
     } else {
       state.car.put(std::get<RtCarInfo>(*message));
     }
     state.last_update.put(std::chrono::steady_clock::now());
   }
-  log()->debug("Received shutdown signal");
+  log->debug("Received shutdown signal");
 }
 
 }  // namespace gaugelet::ac_udp

@@ -3,11 +3,10 @@
 #include <fmt/format.h>
 
 #include <exception>
-#include <functional>
 #include <stdexcept>
 #include <system_error>
 
-#include "logging/log.hpp"
+#include "concurrency/thread.hpp"
 
 namespace telemetry {
 namespace {
@@ -16,7 +15,7 @@ void run_polling_loop(std::stop_token stop, TelemetrySource& source) {
   try {
     source.poll(std::move(stop));
   } catch (const std::exception& error) {
-    logging::get(source.log_target())->error("polling loop failed: {}", error.what());
+    source.log_target()->error("polling loop failed: {}", error.what());
   }
 }
 
@@ -27,7 +26,11 @@ PollingLoops::PollingLoops(std::span<const std::unique_ptr<TelemetrySource>> sou
     if (!source->is_live()) continue;
     source->reset_for_search();
     try {
-      loops_.push_back(Loop{source.get(), std::jthread(run_polling_loop, std::ref(*source))});
+      loops_.push_back(Loop{source.get(), concurrency::start_thread(
+                                              fmt::format("{} polling loop", source->kind_text()),
+                                              [&source = *source](std::stop_token stop) {
+                                                run_polling_loop(std::move(stop), source);
+                                              })});
     } catch (const std::system_error& error) {
       throw std::runtime_error(fmt::format("failed to spawn thread: {}", error.what()));
     }
@@ -36,8 +39,7 @@ PollingLoops::PollingLoops(std::span<const std::unique_ptr<TelemetrySource>> sou
 
 void PollingLoops::stop() {
   for (auto& loop : loops_) {
-    logging::get(loop.source->log_target())
-        ->debug("stopping {} polling loop", loop.source->kind_text());
+    loop.source->log_target()->debug("stopping {} polling loop", loop.source->kind_text());
     loop.thread.request_stop();
   }
   for (auto& loop : loops_) loop.thread.join();

@@ -1,26 +1,25 @@
 #include "telemetry/provider.hpp"
 
-#include <exception>
-
-#include "logging/log.hpp"
+#include "concurrency/thread.hpp"
+#include "interruptible_sleep.hpp"
 #include "provider_log.hpp"
 #include "provider_phases.hpp"
 
 namespace telemetry {
-
-spdlog::logger& provider_log() {
-  static const std::shared_ptr<spdlog::logger> logger = logging::get("telemetry::provider");
-  return *logger;
-}
 
 TelemetryProvider::TelemetryProvider(std::vector<std::unique_ptr<TelemetrySource>> sources,
                                      ProviderOptions options)
     : sources_(std::move(sources)),
       options_(options),
       telemetry_tx_(concurrency::Broadcast<TelemetryMessage>::create(broadcast_capacity)) {
-  provider_log().info("check for tele");
-  provider_log().debug("Check source");
-  worker_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+  provider_log->info("check for tele");
+  provider_log->debug("Check source");
+  worker_ = concurrency::start_thread("telemetry provider",
+                                      [this](std::stop_token stop) { run(std::move(stop)); });
+}
+
+bool SessionReader::hold_back(Clock::duration pace, const std::stop_token& stop) {
+  return sleep_unless_stopped(stop, pace);
 }
 
 // The worker's jthread asks it to stop and joins it; every polling loop it started is joined
@@ -35,16 +34,14 @@ TelemetryProvider::Receiver TelemetryProvider::subscribe_telemetry() const {
   return telemetry_tx_.subscribe();
 }
 
+// Whatever escapes (a source that throws, a polling thread that cannot start) ends the provider's
+// thread as a reported panic.
 void TelemetryProvider::run(std::stop_token stop) {
-  try {
-    while (!stop.stop_requested()) {
-      std::optional<ChosenSource> chosen =
-          check_for_running_game(sources_, options_.check_interval, current_session_, stop);
-      if (!chosen) return;
-      telemetry_read_loop(std::move(*chosen), telemetry_tx_, stop);
-    }
-  } catch (const std::exception& error) {
-    provider_log().critical("telemetry provider stopped: {}", error.what());
+  while (!stop.stop_requested()) {
+    std::optional<ChosenSource> chosen =
+        check_for_running_game(sources_, options_.check_interval, current_session_, stop);
+    if (!chosen) return;
+    telemetry_read_loop(std::move(*chosen), telemetry_tx_, stop);
   }
 }
 

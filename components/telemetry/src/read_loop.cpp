@@ -1,7 +1,6 @@
 #include <utility>
 #include <variant>
 
-#include "interruptible_sleep.hpp"
 #include "provider_log.hpp"
 #include "provider_phases.hpp"
 #include "telemetry/car_state_text.hpp"
@@ -21,12 +20,12 @@ void broadcast(const concurrency::Broadcast<TelemetryMessage>::Sender& telemetry
 void telemetry_read_loop(ChosenSource chosen,
                          const concurrency::Broadcast<TelemetryMessage>::Sender& telemetry_tx,
                          std::stop_token stop) {
-  provider_log().info("Starting telemetry read loop");
+  provider_log->info("Starting telemetry read loop");
   broadcast(telemetry_tx, StartSession{chosen.session});
   Clock::time_point last_sent = Clock::now();
 
   if (!chosen.reader) {
-    provider_log().error("No telemetry provider found");
+    provider_log->error("No telemetry provider found");
     broadcast(telemetry_tx, StopSession{});
     return;
   }
@@ -36,18 +35,21 @@ void telemetry_read_loop(ChosenSource chosen,
         chosen.reader->get_telemetry(Clock::now() + TelemetryProvider::fetch_timeout);
 
     if (auto* error = std::get_if<TelemetryError>(&result)) {
-      provider_log().error("Error getting telemetry: {}", display(*error));
+      provider_log->error("Error getting telemetry: {}", display(*error));
       broadcast(telemetry_tx, StopSession{});
       return;
     }
     if (std::holds_alternative<FetchTimedOut>(result)) {
-      provider_log().error("Timeout getting telemetry");
+      provider_log->error("Timeout getting telemetry");
       broadcast(telemetry_tx, StopSession{});
       return;
     }
 
     Fetched& fetched = std::get<Fetched>(result);
-    if (fetched.pace > Clock::duration::zero() && !sleep_unless_stopped(stop, fetched.pace)) return;
+    if (fetched.pace > Clock::duration::zero() && !chosen.reader->hold_back(fetched.pace, stop)) {
+      if (stop.stop_requested()) return;
+      continue;
+    }
     const Clock::time_point now = Clock::now();
     if (now - last_sent >= TelemetryProvider::min_car_state_interval) {
       broadcast(telemetry_tx, std::move(fetched.state));

@@ -28,10 +28,10 @@ bool has_non_finite_value(std::string_view line) {
 Clock::duration replay_pace(double ms_since_last_update) {
   const double microseconds = ms_since_last_update * 1000.0;
   if (!(microseconds > 0)) return Clock::duration::zero();
-  // Half the clock's range, so that the present time plus the pace cannot overflow.
-  constexpr Clock::duration longest = Clock::duration::max() / 2;
   using Micros = std::chrono::duration<double, std::micro>;
-  if (microseconds >= std::chrono::duration_cast<Micros>(longest).count()) return longest;
+  if (microseconds >= std::chrono::duration_cast<Micros>(longest_replay_pace).count()) {
+    return longest_replay_pace;
+  }
   return std::chrono::duration_cast<Clock::duration>(
       std::chrono::microseconds(static_cast<std::int64_t>(microseconds)));
 }

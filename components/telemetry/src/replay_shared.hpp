@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -22,6 +23,8 @@ struct ReplayShared {
   std::mutex commit;  // guards generation and stopped, and orders changes of the slots
   std::uint64_t generation = 0;
   bool stopped = false;  // the newest command was a Stop
+  // Notified with every new generation, so that a session reader holding a sample back wakes.
+  std::condition_variable_any generation_changed;
   concurrency::Slot<ReplayReader> reader;
   SessionSlot session;
 };

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "json/error.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "replay_lines.hpp"
 #include "replay_shared.hpp"
 #include "telemetry/car_state_json.hpp"
@@ -10,7 +10,7 @@
 namespace telemetry {
 namespace {
 
-std::shared_ptr<spdlog::logger> log() { return logging::get("telemetry::source::replay"); }
+logging::Target& log = logging::targets::telemetry_source_replay;
 
 TelemetryError gone(std::string message) {
   return TelemetryError{std::move(message), TelemetryErrorKind::ClientGoneAway};
@@ -53,8 +53,8 @@ class ReplaySessionReader final : public SessionReader {
         end_replay();
         return gone("Failed to parse telemetry line: " + json::display(state.error()));
       }
-      log()->warn("Skipping a telemetry line with a value that is not a number: {}",
-                  without_line_end(line_));
+      log->warn("Skipping a telemetry line with a value that is not a number: {}",
+                without_line_end(line_));
       if (Clock::now() >= deadline) {
         end_replay();
         return FetchTimedOut{};
@@ -63,6 +63,14 @@ class ReplaySessionReader final : public SessionReader {
   }
 
  private:
+  // The pace ends early when a Stop or a newer Start comes, or the provider stops.
+  bool hold_back(Clock::duration pace, const std::stop_token& stop) override {
+    std::unique_lock lock(shared_->commit);
+    const bool superseded = shared_->generation_changed.wait_for(
+        lock, stop, pace, [&] { return shared_->generation != generation_; });
+    return !superseded && !stop.stop_requested();
+  }
+
   // The error that ends this session when a Stop or a newer Start came after it began.
   std::optional<TelemetryError> superseded_by_command() {
     std::lock_guard lock(shared_->commit);
@@ -95,6 +103,7 @@ ReplaySource::ReplaySource(std::shared_ptr<ReplayShared> shared) : shared_(std::
 ReplaySource::~ReplaySource() = default;
 
 SessionSlot& ReplaySource::session_slot() { return shared_->session; }
+logging::Target& ReplaySource::log_target() const { return log; }
 
 std::unique_ptr<SessionReader> ReplaySource::open_session() {
   std::uint64_t generation = 0;

@@ -2,8 +2,9 @@
 #include <exception>
 #include <string>
 
+#include "concurrency/thread.hpp"
 #include "json/error.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "replay_lines.hpp"
 #include "replay_shared.hpp"
 #include "telemetry/car_state_json.hpp"
@@ -15,7 +16,7 @@ namespace {
 // How long the replay thread waits for a command before it looks at its stop request.
 constexpr auto kStopCheck = std::chrono::milliseconds(100);
 
-std::shared_ptr<spdlog::logger> log() { return logging::get("telemetry::source::replay"); }
+logging::Target& log = logging::targets::telemetry_source_replay;
 
 struct CheckedRecording {
   SessionInfo session;
@@ -38,7 +39,7 @@ std::expected<CheckedRecording, std::string> check_recording(ReplayData data) {
     return std::unexpected("Failed to read header (first line): " +
                            (read ? std::string("the recording is empty") : read.error()));
   }
-  log()->debug("File header: {}", without_line_end(line));
+  log->debug("File header: {}", without_line_end(line));
   auto session = session_info_from_json(line);
   if (!session) return std::unexpected("Failed to parse header: " + json::display(session.error()));
   for (;;) {
@@ -48,21 +49,21 @@ std::expected<CheckedRecording, std::string> check_recording(ReplayData data) {
           "Failed to read first telemetry line: " +
           (read ? std::string("the recording holds no car state") : read.error()));
     }
-    log()->debug("First telemetry line: {}", without_line_end(line));
+    log->debug("First telemetry line: {}", without_line_end(line));
     auto state = car_state_from_json(line);
     if (state) return CheckedRecording{*session, std::move(lines)};
     if (!has_non_finite_value(line)) {
       return std::unexpected("Failed to parse telemetry line: " + json::display(state.error()));
     }
-    log()->warn("Skipping a telemetry line with a value that is not a number");
+    log->warn("Skipping a telemetry line with a value that is not a number");
   }
 }
 
 void start(ReplayShared& shared, StartReplayCommand command) {
-  log()->info("{}", debug_text(command));
+  log->info("{}", debug_text(command));
   auto checked = check_recording(std::move(command.fd));
   if (!checked) {
-    log()->error("{}", checked.error());
+    log->error("{}", checked.error());
     return;
   }
   std::lock_guard lock(shared.commit);
@@ -70,18 +71,20 @@ void start(ReplayShared& shared, StartReplayCommand command) {
   shared.stopped = false;
   shared.session.put(checked->session);
   shared.reader.put(ReplayReader{shared.generation, std::move(checked->lines)});
+  shared.generation_changed.notify_all();
 }
 
 void stop(ReplayShared& shared) {
-  log()->info("Stopping replay");
+  log->info("Stopping replay");
   {
     std::lock_guard lock(shared.commit);
     ++shared.generation;
     shared.stopped = true;
     shared.reader.clear();
     shared.session.clear();
+    shared.generation_changed.notify_all();
   }
-  log()->info("Replay stopped");
+  log->info("Replay stopped");
 }
 
 void serve_commands(std::stop_token stop_token,
@@ -90,7 +93,7 @@ void serve_commands(std::stop_token stop_token,
     auto polled = commands.recv_for(kStopCheck);
     if (std::holds_alternative<concurrency::Empty>(polled)) continue;
     if (std::holds_alternative<concurrency::Closed>(polled)) {
-      log()->error("Error receiving replay command: {}", "every replay controller is gone");
+      log->error("Error receiving replay command: {}", "every replay controller is gone");
       return;
     }
     auto& command = std::get<ReplayCommand>(polled);
@@ -102,25 +105,17 @@ void serve_commands(std::stop_token stop_token,
   }
 }
 
-// The thread's top: a failure ends the thread, and with it the replay commands, but not the
-// program.
-void replay_thread_loop(std::stop_token stop_token,
-                        concurrency::Channel<ReplayCommand>::Receiver commands,
-                        std::shared_ptr<ReplayShared> shared) {
-  try {
-    serve_commands(stop_token, commands, *shared);
-  } catch (const std::exception& failure) {
-    log()->critical("Replay thread failed: {}", failure.what());
-  }
-}
-
 }  // namespace
 
 Replay build_replay() {
   auto [sender, receiver] = concurrency::Channel<ReplayCommand>::create();
   auto shared = std::make_shared<ReplayShared>();
   auto source = std::make_unique<ReplaySource>(shared);
-  std::jthread thread(replay_thread_loop, std::move(receiver), std::move(shared));
+  // A failure ends the thread, and with it the replay commands, as a reported panic; the program
+  // goes on.
+  std::jthread thread = concurrency::start_thread(
+      "replay", [commands = std::move(receiver), shared = std::move(shared)](
+                    std::stop_token stop) mutable { serve_commands(stop, commands, *shared); });
   return Replay{ReplayController(std::move(sender)), std::move(source), std::move(thread)};
 }
 

@@ -1,7 +1,6 @@
 #include "telemetry/provider.hpp"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,74 +12,29 @@
 #include <thread>
 #include <vector>
 
-#include "logging/log.hpp"
+#include "concurrency/testing/eventually.hpp"
+#include "concurrency/thread.hpp"
+#include "logging/targets.hpp"
+#include "logging/testing/log_capture.hpp"
 #include "scripted_source.hpp"
 
 namespace telemetry {
 namespace {
 
 using namespace std::chrono_literals;
+using concurrency::testing::eventually;
 using scripted::Hang;
 using scripted::Script;
 using scripted::ScriptedSource;
 using scripted::ScriptProbe;
 
-// Keeps every line logged by the provider and the scripted sources.
-class CapturedLog final : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  struct Line {
-    std::string target;
-    std::string text;
-  };
-
-  std::vector<Line> lines() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
-  }
-  // Position of the first line with exactly this text; -1 when there is none.
-  std::ptrdiff_t index_of(const std::string& text) {
-    const auto all = lines();
-    const auto found =
-        std::find_if(all.begin(), all.end(), [&](const Line& line) { return line.text == text; });
-    return found == all.end() ? -1 : found - all.begin();
-  }
-  std::size_t count(const std::string& text) {
-    const auto all = lines();
-    return std::count_if(all.begin(), all.end(),
-                         [&](const Line& line) { return line.text == text; });
-  }
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& message) override {
-    lines_.push_back(Line{std::string(message.logger_name.begin(), message.logger_name.end()),
-                          std::string(message.payload.begin(), message.payload.end())});
-  }
-  void flush_() override {}
-
- private:
-  std::vector<Line> lines_;
-};
-
-constexpr const char* scripted_target = "telemetry::source::scripted";
-
-// Routes the provider's and the scripted sources' logs, debug included, into one capture (and not
-// to the terminal). Done once, before any provider logs.
-CapturedLog& captured_log() {
-  static const std::shared_ptr<CapturedLog> capture = [] {
-    auto sink = std::make_shared<CapturedLog>();
-    for (const char* target : {"telemetry::provider", scripted_target}) {
-      auto logger = logging::get(target);
-      for (auto& terminal : logger->sinks()) terminal->set_level(spdlog::level::off);
-      logger->sinks().push_back(sink);
-      logger->set_level(spdlog::level::debug);
-    }
-    return sink;
-  }();
-  return *capture;
+// Every line of the provider and the scripted sources, debug included, in one capture (and not on
+// the terminal). Made once, before any provider logs.
+logging::testing::LogCapture& captured_log() {
+  static logging::testing::LogCapture capture(
+      {logging::targets::telemetry_provider.name(), scripted::scripted_target.name()},
+      spdlog::level::debug);
+  return capture;
 }
 
 struct Sources {
@@ -101,15 +55,6 @@ Sources scripted(const std::vector<Script>& scripts) {
 std::unique_ptr<TelemetryProvider> start(Sources& sources, Clock::duration check_interval = 10ms) {
   return std::make_unique<TelemetryProvider>(std::move(sources.list),
                                              ProviderOptions{check_interval});
-}
-
-bool eventually(const std::function<bool()>& condition, Clock::duration timeout = 3s) {
-  const Clock::time_point give_up = Clock::now() + timeout;
-  while (!condition()) {
-    if (Clock::now() > give_up) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
 }
 
 std::string describe(const TelemetryMessage& message) {
@@ -158,8 +103,7 @@ class ProviderTest : public ::testing::Test {
   void SetUp() override { captured_log().clear(); }
   void TearDown() override {
     if (!HasFailure()) return;
-    for (const auto& line : captured_log().lines())
-      std::cerr << line.target << ": " << line.text << '\n';
+    for (const auto& line : captured_log().texts()) std::cerr << line << '\n';
   }
 };
 
@@ -196,9 +140,8 @@ TEST_F(ProviderTest, FoundGameStopsAllPollingThenFramesItsCarStates) {
             0);
   EXPECT_GE(log.index_of("Current telemetry provider: Some(Telemetry Source: iRacing)"), 0);
   std::vector<std::string> stops;
-  for (const auto& line : log.lines()) {
-    if (line.target == scripted_target) stops.push_back(line.text);
-  }
+  for (const auto& line : log.lines_of(scripted::scripted_target.name()))
+    stops.push_back(line.text);
   EXPECT_EQ(stops, (std::vector<std::string>{
                        "stopping ACC polling loop", "stopping AC polling loop",
                        "stopping ACEVO polling loop", "stopping iRacing polling loop",
@@ -447,6 +390,36 @@ TEST_F(ProviderTest, PollingLoopThatThrowsIsLoggedAndTheSearchGoesOn) {
   probe->start_game();
   EXPECT_EQ(next(receiver), "StartSession(game 4, version 0)");
   EXPECT_EQ(captured_log().count("polling loop failed: scripted polling failure"), 1u);
+}
+
+// What escapes a source ends the provider's thread as a reported panic, not the process.
+TEST_F(ProviderTest, AFetchThatThrowsIsReportedAsAPanicOfTheProviderThread) {
+  std::mutex mutex;
+  std::vector<concurrency::Panic> panics;
+  concurrency::set_panic_reporter([&](const concurrency::Panic& panic) {
+    std::lock_guard lock(mutex);
+    panics.push_back(panic);
+  });
+  const logging::testing::LogCapture panic_log(logging::targets::panic);
+  Script broken = live("ACC", Game::AssettoCorsaCompetizione);
+  broken.fetch_throws = true;
+  Sources sources = scripted({broken});
+  auto probe = sources.probes[0];
+  auto provider = start(sources);
+  auto receiver = provider->subscribe_telemetry();
+
+  probe->start_game();
+  EXPECT_EQ(next(receiver), "StartSession(game 1, version 0)");
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(mutex);
+    return !panics.empty();
+  }));
+  provider.reset();
+  concurrency::set_panic_reporter({});
+  ASSERT_EQ(panics.size(), 1u);
+  EXPECT_EQ(panics[0].thread, "telemetry provider");
+  EXPECT_EQ(panics[0].message, "scripted fetch failure");
+  EXPECT_EQ(panic_log.count("thread 'telemetry provider' panicked: scripted fetch failure"), 1u);
 }
 
 struct ShutdownCase {

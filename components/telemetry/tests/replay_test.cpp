@@ -17,8 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "log_capture.hpp"
+#include "concurrency/testing/eventually.hpp"
+#include "logging/targets.hpp"
+#include "logging/testing/log_capture.hpp"
 #include "replay_lines.hpp"
+#include "scripted_source.hpp"
 #include "telemetry/builtin_recordings.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/gzip_line_reader.hpp"
@@ -31,18 +34,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& condition, Clock::duration timeout = 3s) {
-  const Clock::time_point give_up = Clock::now() + timeout;
-  while (!condition()) {
-    if (Clock::now() > give_up) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using concurrency::testing::eventually;
 
-test_log::LogCapture& replay_log() {
-  static const auto capture = test_log::capture("telemetry::source::replay");
-  return *capture;
+logging::testing::LogCapture& replay_log() {
+  static logging::testing::LogCapture capture(logging::targets::telemetry_source_replay);
+  return capture;
 }
 
 CarState sample(int rpm, double ms_since_last_update = 16.5) {
@@ -287,7 +283,7 @@ class ReplayTest : public ::testing::Test {
 TEST_F(ReplayTest, SourceIsTheReplayEntryOfTheList) {
   EXPECT_EQ(replay_.source->kind_text(), "Replay");
   EXPECT_FALSE(replay_.source->is_live());
-  EXPECT_EQ(replay_.source->log_target(), "telemetry::source::replay");
+  EXPECT_EQ(replay_.source->log_target().name(), "telemetry::source::replay");
   EXPECT_FALSE(session().has_value());
   EXPECT_EQ(error_of(fetch(*replay_.source->open_session())), "No file");
 }
@@ -457,7 +453,10 @@ TEST(ReplayLines, PaceIsTheRecordedIntervalInWholeMicroseconds) {
       {1500.0, 1500ms},
       {-3.0, 0us},
       {std::numeric_limits<double>::quiet_NaN(), 0us},
-      {1e300, Clock::duration::max() / 2},
+      {2000.0, 2s},
+      {2000.001, 2s},
+      {1e9, 2s},
+      {1e300, 2s},
   };
   for (const auto& [ms, pace] : cases) EXPECT_EQ(replay_pace(ms), pace) << ms;
 }
@@ -523,6 +522,57 @@ TEST_F(ReplayThroughProvider, GapsOfASecondAndMorePlayAndTheEndedReplayIsNotFoun
   ASSERT_TRUE(message && std::holds_alternative<StopSession>(*message));
   // The search goes on without finding the ended replay: nothing more is broadcast.
   EXPECT_FALSE(next(receiver, 500ms).has_value());
+}
+
+// A line whose gap is longer than any real one (1e9 ms, about 11 days) holds its sample back, but
+// neither a Stop nor a Start waits for it: the session ends at once, and the search finds the game
+// started meanwhile (after a Stop) or the new recording (after a Start). Ending the provider does
+// not wait for it either.
+TEST_F(ReplayThroughProvider, ALongGapGivesWayToStopStartAndTheProvidersEnd) {
+  enum class Command { Stop, Start, EndProvider };
+  for (const Command command : {Command::Stop, Command::Start, Command::EndProvider}) {
+    SCOPED_TRACE(static_cast<int>(command));
+    replay_ = build_replay();
+    scripted::Script game;
+    game.game = Game::IRacing;
+    auto game_source = std::make_unique<scripted::ScriptedSource>(game);
+    const auto game_probe = game_source->probe();
+    std::vector<std::unique_ptr<TelemetrySource>> sources;
+    sources.push_back(std::move(game_source));
+    sources.push_back(std::move(replay_.source));
+    auto provider = std::make_unique<TelemetryProvider>(std::move(sources), ProviderOptions{20ms});
+    auto receiver = provider->subscribe_telemetry();
+
+    const fs::path gap = recording(
+        "gap.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2, 1e9)) + line(sample(3)));
+    start(gap);
+    auto message = next(receiver);
+    ASSERT_TRUE(message && std::holds_alternative<StartSession>(*message));
+    std::this_thread::sleep_for(100ms);  // the provider now holds the second line back
+    if (command == Command::Stop) game_probe->start_game();
+
+    const auto commanded = Clock::now();
+    if (command == Command::EndProvider) {
+      provider.reset();
+      EXPECT_LT(Clock::now() - commanded, 100ms);
+      continue;
+    }
+    if (command == Command::Stop) {
+      ASSERT_TRUE(replay_.controller.stop_replay().has_value());
+    } else {
+      start(gap);
+    }
+    message = next(receiver);
+    ASSERT_TRUE(message && std::holds_alternative<StopSession>(*message));
+    EXPECT_LT(Clock::now() - commanded, 100ms);
+    // After a Stop the search finds the game; after a Start, the new replay.
+    message = next(receiver);
+    ASSERT_TRUE(message && std::holds_alternative<StartSession>(*message));
+    const SessionInfo expected = command == Command::Stop
+                                     ? SessionInfo{Game::IRacing, 0}
+                                     : SessionInfo{Game::AssettoCorsaCompetizione, 0};
+    EXPECT_EQ(std::get<StartSession>(*message).info, expected);
+  }
 }
 
 TEST_F(ReplayThroughProvider, StartDuringAReplayRestartsTheSessionWithTheNewRecording) {

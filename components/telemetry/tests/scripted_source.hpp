@@ -23,6 +23,9 @@
 
 namespace telemetry::scripted {
 
+// The log target of the scripted sources (a test's own; the program has none such).
+inline constinit logging::Target scripted_target{"telemetry::source::scripted"};
+
 // The source's fetch waits until its deadline and gives up.
 struct Hang {};
 
@@ -39,6 +42,8 @@ struct Script {
   bool poll_throws = false;
   // open_session() yields no reader.
   bool no_reader = false;
+  // Every fetch throws (a broken invariant inside a source).
+  bool fetch_throws = false;
 
   // Each fetch takes this long, then delivers a sample whose `lap` counts the session's samples
   // from 0; a fetch whose deadline comes first times out instead.
@@ -76,6 +81,7 @@ class ScriptedReader final : public SessionReader {
     const Clock::time_point called = Clock::now();
     ++probe_->fetches;
     probe_->last_fetch_budget = (deadline - called).count();
+    if (script_.fetch_throws) throw std::runtime_error("scripted fetch failure");
 
     if (!script_.samples || delivered_ < *script_.samples) {
       const Clock::time_point ready = called + script_.period;
@@ -109,7 +115,7 @@ class ScriptedSource final : public TelemetrySource {
 
   std::string_view kind_text() const override { return script_.kind; }
   bool is_live() const override { return script_.live; }
-  std::string_view log_target() const override { return "telemetry::source::scripted"; }
+  logging::Target& log_target() const override { return scripted_target; }
   SessionSlot& session_slot() override { return probe_->session; }
 
   void reset_for_search() override {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "eventually.hpp"
+#include "concurrency/testing/eventually.hpp"
 #include "gaugelet/udp_socket.hpp"
 #include "telemetry/sources/ac_udp.hpp"
 
@@ -13,8 +13,8 @@ namespace telemetry {
 namespace {
 
 using namespace std::chrono_literals;
+using concurrency::testing::eventually;
 using gaugelet::UdpSocket;
-using test_wait::eventually;
 namespace ac = gaugelet::ac_udp;
 
 // The game's side, played by the test on its own thread: answers handshakes and, once
@@ -82,7 +82,7 @@ TEST(AcSource, FindsASessionAndReadsCarRecords) {
   TestGame game;
   auto source = make_ac_source(options_for(game));
   EXPECT_EQ(source->kind_text(), "AC");
-  EXPECT_EQ(source->log_target(), "telemetry::source::ac");
+  EXPECT_EQ(source->log_target().name(), "telemetry::source::ac");
   std::jthread polling([&](std::stop_token stop) { source->poll(stop); });
   ASSERT_TRUE(eventually([&] { return source->session_slot().has_value(); }));
   EXPECT_EQ(source->session_slot().get(), (SessionInfo{Game::AssettoCorsa, 0}));

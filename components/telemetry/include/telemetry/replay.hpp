@@ -69,7 +69,7 @@ class ReplaySource final : public TelemetrySource {
 
   std::string_view kind_text() const override { return "Replay"; }
   bool is_live() const override { return false; }
-  std::string_view log_target() const override { return "telemetry::source::replay"; }
+  logging::Target& log_target() const override;
   SessionSlot& session_slot() override;
   std::unique_ptr<SessionReader> open_session() override;
 

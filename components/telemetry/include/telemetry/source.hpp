@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "concurrency/slot.hpp"
+#include "logging/log.hpp"
 #include "telemetry/car_state.hpp"
 
 namespace telemetry {
@@ -41,6 +42,12 @@ class SessionReader {
   // passes first, the reader taken out of the source's slot is destroyed and FetchTimedOut is
   // returned.
   virtual FetchResult get_telemetry(Clock::time_point deadline) = 0;
+
+  // Holds a fetched sample back for its `pace` before it is published. True when the whole pace
+  // passed. False when it was cut short, by `stop` or by the source itself (a replay that was
+  // stopped or restarted meanwhile): the sample is then dropped, and the next fetch says why the
+  // session ends.
+  virtual bool hold_back(Clock::duration pace, const std::stop_token& stop);
 };
 
 // One telemetry source: a live game reader or the replay.
@@ -63,7 +70,7 @@ class TelemetrySource {
   virtual void poll(std::stop_token stop) { (void)stop; }
 
   // Log target of the source ("telemetry::source::acc", ...).
-  virtual std::string_view log_target() const = 0;
+  virtual logging::Target& log_target() const = 0;
 
   // The session the source reports now, if any.
   virtual SessionSlot& session_slot() = 0;
