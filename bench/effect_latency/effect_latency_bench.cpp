@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,8 @@ void BM_BroadcastToOutput(benchmark::State& state) {
       platform::OutputConfig{8, kRate, platform::SampleFormat::F32, std::nullopt}, app,
       telemetry.subscribe(), frames);
   std::vector<double> latencies;
+  std::mt19937 random(20261214);
+  std::uniform_real_distribution<double> phase(0.0, double(frames) / kRate);
   for (auto _ : state) {
     state.PauseTiming();
     effects::EffectList list;
@@ -75,7 +78,8 @@ void BM_BroadcastToOutput(benchmark::State& state) {
       first.at.reset();
     }
     if (!manager.start_playback(seat)) state.SkipWithError("no stream");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30) +
+                                std::chrono::duration<double>(phase(random)));
     state.ResumeTiming();
 
     telemetry::CarState car;
@@ -97,6 +101,7 @@ void BM_BroadcastToOutput(benchmark::State& state) {
   };
   state.counters["median_ms"] = at(0.5) * 1000.0;
   state.counters["p99_ms"] = at(0.99) * 1000.0;
+  state.counters["max_ms"] = latencies.back() * 1000.0;
 }
 
 BENCHMARK(BM_BroadcastToOutput)

@@ -10,8 +10,8 @@
 #include <new>
 
 #include "effects/default_effect_sets.hpp"
+#include "effects/deferred_work.hpp"
 #include "effects/mix.hpp"
-#include "effects/scheduler.hpp"
 
 namespace {
 
@@ -32,16 +32,11 @@ namespace {
 constexpr std::uint32_t sample_rate = 48000;
 constexpr std::size_t frames_per_block = 1024;
 
-// Gear-shift pulses are never released here; the bench only needs them to start.
-class HoldingScheduler final : public effects::Scheduler {
- public:
-  void run_after(std::chrono::milliseconds, Task) override {}
-};
-
-// Drives every effect of the set so that all oscillators run with a non-zero amplitude.
+// Drives every effect of the set so that all oscillators run with a non-zero amplitude. What the
+// updates record is never flushed: gear-shift pulses are never released, and the bench only
+// needs them to start.
 void bring_to_life(const effects::EffectList& set) {
-  HoldingScheduler scheduler;
-  const effects::ScopedScheduler installed(scheduler);
+  effects::DeferredWork deferred;
   telemetry::CarState state;
   state.rpm = 5200;
   state.gear = 3;
@@ -53,7 +48,8 @@ void bring_to_life(const effects::EffectList& set) {
     state.wheels.front_right = {1.5F, 3.0F, -bump};
     state.wheels.rear_left = {4.0F, 0.5F, bump};
     state.wheels.rear_right = {0.9F, 7.0F, -bump};
-    for (const auto& effect : set) effect->update(state);
+    deferred.reserve(set.size());
+    for (const auto& effect : set) effect->update(state, deferred);
   }
 }
 

@@ -40,7 +40,8 @@ void BM_Callback(benchmark::State& state) {
   car.speed_kph = 120;
   car.wheels.front_left.slip = 3.0F;
   car.wheels.rear_right.slip = 4.0F;
-  for (auto& effect : effects->effects) effect->update(car);
+  effects::DeferredWork deferred;  // gear shifts are not driven here; nothing is recorded
+  for (auto& effect : effects->effects) effect->update(car, deferred);
 
   effects::OutputMixer mixer(effects::Seat{effects::SeatKind::EightChannelSeat, "seat"}, effects,
                              8);

@@ -3,9 +3,12 @@
 //   {"StartSession":{"game":"ACC","telemetry_version":0}}
 //   {"CarState":{...}}
 //   "StopSession"
-// Logs go to standard error (level filter from DREVANE_LOG).
+// Standard output carries these lines only: logs (level filter from DREVANE_LOG), the seat
+// search's findings and the effect library's other printed diagnostics go to standard error.
+// SIGINT and SIGTERM end it cleanly: the stream is stopped and every thread joined.
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -13,12 +16,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/paths.hpp"
 #include "app/seat_search.hpp"
+#include "concurrency/thread.hpp"
 #include "effects/effect_manager.hpp"
 #include "logging/log.hpp"
 #include "platform/restart.hpp"
+#include "platform/stop_signals.hpp"
 #include "telemetry/builtin_recordings.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/live_sources.hpp"
@@ -41,6 +47,8 @@ constexpr std::string_view kUsage =
 
 // About 31 years: longer runs are ended by hand, and the end time stays within the clock's range.
 constexpr double kLongestSeconds = 1e9;
+// The pause between two searches for the seat, as set-up waits between two attempts.
+constexpr auto kSearchRetry = 500ms;
 
 struct Options {
   std::optional<std::string> replay_path;
@@ -118,6 +126,57 @@ void print(const telemetry::TelemetryMessage& message, std::string& line) {
   std::fflush(stdout);
 }
 
+// Waits for `duration` or until `stop` is requested; false when stopped.
+bool pause(std::stop_token stop, std::chrono::milliseconds duration) {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  wake.wait_for(lock, stop, duration, [] { return false; });
+  return !stop.stop_requested();
+}
+
+struct FoundSeat {
+  std::shared_ptr<platform::AudioHost> host;
+  app::SeatSearchResult result;
+};
+
+// Searches the seat as set-up does until it is found: every failure is logged as "Setup failed:"
+// and the search runs again 500 ms later. Empty when stopped first.
+std::optional<FoundSeat> search_seat(std::stop_token stop) {
+  const auto log = logging::get("app_lib");
+  for (;;) {
+    auto host = platform::default_audio_host();
+    if (!host) {
+      log->error("Setup failed: {}", host.error());
+    } else if (auto found = app::find_seat(**host, std::cerr)) {
+      return FoundSeat{*host, std::move(*found)};
+    } else {
+      log->error("Setup failed: {}", app::display(found.error()));
+    }
+    if (!pause(stop, kSearchRetry)) return std::nullopt;
+  }
+}
+
+// Finds the seat and plays the effects on it until `stop`, driven as set-up does: the Assetto
+// Corsa immersive set at gains 0.8, playing from the start.
+void play_on_seat(std::stop_token stop, effects::TelemetryReceiver telemetry) {
+  const auto found = search_seat(stop);
+  if (!found) return;
+  effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
+                         std::make_shared<analytics::LogAnalytics>(),
+                         [] { return app::settings_path(); }, [] { platform::restart_program(); }};
+  effects::EffectManager manager(found->result.seat, found->host, found->result.device,
+                                 found->result.config, std::move(app), std::move(telemetry));
+  const auto log = logging::get("app_lib");
+  if (auto started = manager.start_playback(found->result.seat); !started) {
+    log->error("Failed to start effects: {}", effects::debug(started.error()));
+  } else {
+    log->info("Started effects");
+  }
+  while (pause(stop, std::chrono::hours(1))) {
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +186,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   logging::init_from_environment();
+  platform::install_stop_handlers();
+  // What the effect library prints on standard output for the program's console (stream stops,
+  // stream errors, the effect manager's call stack) goes to standard error here, beside the logs.
+  std::cout.rdbuf(std::cerr.rdbuf());
 
   auto sources = telemetry::make_live_sources();
   telemetry::Replay replay = telemetry::build_replay();
@@ -134,31 +197,14 @@ int main(int argc, char** argv) {
   telemetry::TelemetryProvider provider(std::move(sources));
   auto receiver = provider.subscribe_telemetry();
 
-  // With --play the seat is searched and driven as set-up does: the Assetto Corsa immersive set
-  // at gains 0.8, playing from the start. Standard output stays for the JSON lines.
-  std::unique_ptr<effects::EffectManager> effect_manager;
+  // With --play the seat is searched, and searched again until it is found, on a thread of its
+  // own while the messages are printed.
+  std::jthread player;
   if (options->play) {
-    auto host = platform::default_audio_host();
-    if (!host) {
-      std::fprintf(stderr, "drevane-probe: no audio host: %s\n", host.error().c_str());
-      return 1;
-    }
-    const auto found = app::find_seat(**host, std::cerr);
-    if (!found) {
-      std::fprintf(stderr, "drevane-probe: %s\n", app::display(found.error()).c_str());
-      return 1;
-    }
-    effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
-                           std::make_shared<analytics::LogAnalytics>(),
-                           [] { return app::settings_path(); },
-                           [] { platform::restart_program(); }};
-    effect_manager =
-        std::make_unique<effects::EffectManager>(found->seat, *host, found->device, found->config,
-                                                 std::move(app), provider.subscribe_telemetry());
-    if (auto started = effect_manager->start_playback(found->seat); !started) {
-      std::fprintf(stderr, "drevane-probe: %s\n", effects::debug(started.error()).c_str());
-      return 1;
-    }
+    player = concurrency::start_thread(
+        "seat", [telemetry = provider.subscribe_telemetry()](std::stop_token stop) mutable {
+          play_on_seat(std::move(stop), std::move(telemetry));
+        });
   }
 
   if (options->replay_path || options->builtin_name) {
@@ -177,7 +223,7 @@ int main(int argc, char** argv) {
           : std::nullopt;
   unsigned long printed = 0;
   std::string line;
-  while (!options->messages || printed < *options->messages) {
+  while ((!options->messages || printed < *options->messages) && !platform::stop_requested()) {
     Clock::duration wait = 100ms;
     if (end) {
       const auto now = Clock::now();

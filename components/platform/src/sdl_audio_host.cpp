@@ -202,6 +202,9 @@ class NoOutputAudioHost final : public AudioHost {
 
 std::expected<std::shared_ptr<AudioHost>, std::string> default_audio_host() {
   if (sound_server_lacks_output()) return std::make_shared<NoOutputAudioHost>();
+  // The program owns its signals (see stop_signals.hpp): SDL would turn SIGINT and SIGTERM into
+  // quit events that nobody reads, and Ctrl+C would no longer end the program.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return std::unexpected(sdl_error("SDL_InitSubSystem"));
   }

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "concurrency/testing/eventually.hpp"
+#include "concurrency/thread.hpp"
+#include "seat_capture/virtual_seat.hpp"
 #include "telemetry/builtin_recordings.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/gzip_line_reader.hpp"
@@ -133,6 +139,122 @@ TEST(Probe, RefusesWhatItCannotRun) {
     const ProbeRun run = run_probe(arguments);
     EXPECT_EQ(run.exit_code, code) << arguments;
     EXPECT_TRUE(run.lines.empty()) << arguments;
+  }
+}
+
+// The probe started in a process group of its own (so that a restarted probe, which stays in
+// it, can be signalled too), with its standard output and error read apart.
+class RunningProbe {
+ public:
+  explicit RunningProbe(std::vector<std::string> arguments) {
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+    arguments.insert(arguments.begin(), DREVANE_PROBE);
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::setpgid(0, 0);
+      ::dup2(out[1], STDOUT_FILENO);
+      ::dup2(err[1], STDERR_FILENO);
+      for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+      ::execv(DREVANE_PROBE, argv.data());
+      ::_exit(127);
+    }
+    ::setpgid(child_, child_);
+    ::close(out[1]);
+    ::close(err[1]);
+    out_reader_ = read_all(out[0], out_);
+    err_reader_ = read_all(err[0], err_);
+  }
+  ~RunningProbe() {
+    ::kill(-child_, SIGKILL);
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+  }
+
+  std::string out() const {
+    std::lock_guard lock(mutex_);
+    return out_;
+  }
+  std::string err() const {
+    std::lock_guard lock(mutex_);
+    return err_;
+  }
+  std::size_t count_in_err(std::string_view text) const {
+    const std::string all = err();
+    std::size_t count = 0;
+    for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
+    return count;
+  }
+  void signal_group(int signal) const { ::kill(-child_, signal); }
+  // Waits for the first probe to end; its exit code, or -1 when it did not end in time.
+  int wait_for_exit() {
+    const bool ended = concurrency::testing::eventually([&] {
+      int status = 0;
+      if (::waitpid(child_, &status, WNOHANG) != child_) return false;
+      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      child_ = -1;
+      return true;
+    });
+    return ended ? code_ : -1;
+  }
+  // Waits until every probe of the group closed its output (the restarted ones included).
+  bool outputs_closed() {
+    return concurrency::testing::eventually([&] { return closed_ == 2; });
+  }
+
+ private:
+  std::jthread read_all(int fd, std::string& into) {
+    return concurrency::start_thread("probe output", [this, fd, &into] {
+      char chunk[4096];
+      for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) {
+        std::lock_guard lock(mutex_);
+        into.append(chunk, static_cast<std::size_t>(got));
+      }
+      ::close(fd);
+      ++closed_;
+    });
+  }
+
+  pid_t child_ = -1;
+  int code_ = -1;
+  mutable std::mutex mutex_;
+  std::string out_;
+  std::string err_;
+  std::atomic<int> closed_ = 0;
+  std::jthread out_reader_;
+  std::jthread err_reader_;
+};
+
+// Every line the probe printed on standard output is one JSON message.
+void expect_json_lines_only(const std::string& out) {
+  std::size_t start = 0;
+  while (start < out.size()) {
+    const std::size_t end = out.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "unterminated last line";
+    const std::string line = out.substr(start, end - start);
+    EXPECT_TRUE(line.starts_with("{\"StartSession\":") || line.starts_with("{\"CarState\":") ||
+                line == "\"StopSession\"")
+        << line;
+    start = end + 1;
+  }
+}
+
+TEST(ProbeOnASeat, InterruptOrTerminateEndsAPlayingProbeCleanlyWithJsonOnlyOnItsOutput) {
+  seat_capture::VirtualSeat seat(seat_capture::VirtualSeat::Kind::Seat);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    RunningProbe probe({"--builtin", "ACC Game", "--play"});
+    ASSERT_TRUE(concurrency::testing::eventually([&] {
+      return probe.count_in_err("playing stream") > 0 && probe.out().size() > 1000;
+    })) << probe.err();
+    probe.signal_group(signal);
+    EXPECT_EQ(probe.wait_for_exit(), 0) << probe.err();
+    ASSERT_TRUE(probe.outputs_closed());
+    EXPECT_EQ(probe.count_in_err("stopping stream"), 1u) << probe.err();
+    expect_json_lines_only(probe.out());
   }
 }
 

@@ -43,7 +43,7 @@ class SetBuilder {
   }
   SetBuilder& gear_shift(ZoneList zones, float relative_gain,
                          std::optional<GearShiftParams> params) {
-    list_.push_back(new_gear_shift(std::move(zones), relative_gain, gains_.seat, gains_.backrest,
+    list_.push_back(new_gear_shift(std::move(zones), gains_.seat, gains_.backrest, relative_gain,
                                    gains_.sample_rate, params));
     return *this;
   }

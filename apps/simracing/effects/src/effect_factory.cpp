@@ -53,7 +53,7 @@ EffectList abs_factory(ZoneList zones, float seat_gain, float backrest_gain,
 EffectList gear_shift_factory(ZoneList zones, float seat_gain, float backrest_gain,
                               std::uint32_t sample_rate, const UiEffect& effect) {
   EffectList list;
-  list.push_back(new_gear_shift(std::move(zones), effect.relative_gain, seat_gain, backrest_gain,
+  list.push_back(new_gear_shift(std::move(zones), seat_gain, backrest_gain, effect.relative_gain,
                                 sample_rate, gear_shift_params));
   return list;
 }

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "effects/default_effect_sets.hpp"
+#include "effects/deferred_work.hpp"
 #include "effects/scheduler.hpp"
 #include "logging/log.hpp"
 #include "settings.hpp"
@@ -30,9 +31,34 @@ std::optional<EffectSetKind> builtin_kind(const std::string& name) {
   return std::nullopt;
 }
 
-void update_all(SharedEffects& shared, const telemetry::CarState& state) {
-  std::lock_guard lock(shared.mutex);
-  for (auto& effect : shared.effects) effect->update(state);
+// Runs `step` on the effect list under its lock, once `deferred` has room for every effect in it:
+// room is made with the lock released, so that nothing allocates while the audio callback may
+// wait. What the effects recorded is emitted by the caller after this returns.
+template <typename Step>
+void with_effects_locked(SharedEffects& shared, DeferredWork& deferred, Step step) {
+  for (;;) {
+    std::unique_lock lock(shared.mutex);
+    const std::size_t count = shared.effects.size();
+    if (deferred.has_room_for(count)) {
+      step(shared.effects);
+      return;
+    }
+    lock.unlock();
+    deferred.reserve(count);
+  }
+}
+
+// The release tasks of the gear shifts run on `timer`.
+struct Deferral {
+  DeferredWork& work;
+  Scheduler& timer;
+};
+
+void update_all(SharedEffects& shared, const telemetry::CarState& car, Deferral deferral) {
+  with_effects_locked(shared, deferral.work, [&](EffectList& effects) {
+    for (auto& effect : effects) effect->update(car, deferral.work);
+  });
+  deferral.work.flush(deferral.timer);
 }
 
 // Reloads the stored built-in set for the session's game. The new list is built before the
@@ -69,23 +95,26 @@ void start_session(const EffectsThreadState& state, const telemetry::SessionInfo
   });
 }
 
-void stop_session(const EffectsThreadState& state) {
+void stop_session(const EffectsThreadState& state, Deferral deferral) {
   state.app.game->with([&](std::optional<telemetry::Game>& game) {
     state.app.analytics->track("Game_End", {{"game", debug(game)}});
     game.reset();
-    std::lock_guard lock(state.effects->mutex);
-    for (auto& effect : state.effects->effects) {
-      effect->update(telemetry::CarState{});
-      effect->reset();
-    }
+    with_effects_locked(*state.effects, deferral.work, [&](EffectList& effects) {
+      for (auto& effect : effects) {
+        effect->update(telemetry::CarState{}, deferral.work);
+        effect->reset();
+      }
+    });
   });
+  deferral.work.flush(deferral.timer);
 }
 
 }  // namespace
 
 void effects_thread_main(std::stop_token stop, EffectsThreadState state) {
   TimerThread timer;
-  ScopedScheduler scheduler(timer);
+  DeferredWork deferred;
+  const Deferral deferral{deferred, timer};
   while (!stop.stop_requested()) {
     auto received = state.telemetry.recv_for(kReceiveWait);
     if (std::holds_alternative<concurrency::Empty>(received)) continue;
@@ -99,11 +128,11 @@ void effects_thread_main(std::stop_token stop, EffectsThreadState state) {
     }
     const auto& message = std::get<telemetry::TelemetryMessage>(received);
     if (const auto* car = std::get_if<telemetry::CarState>(&message)) {
-      update_all(*state.effects, *car);
+      update_all(*state.effects, *car, deferral);
     } else if (const auto* start = std::get_if<telemetry::StartSession>(&message)) {
       start_session(state, start->info);
     } else {
-      stop_session(state);
+      stop_session(state, deferral);
     }
   }
 }

@@ -11,7 +11,7 @@ Engine::Engine(ZoneList zones, float seat_gain, float backrest_gain, float relat
       idle_rpm_(idle_rpm),
       max_rpm_(max_rpm) {}
 
-void Engine::update(const telemetry::CarState& state) {
+void Engine::update(const telemetry::CarState& state, DeferredWork& /*deferred*/) {
   const auto rpm = static_cast<float>(state.rpm);
   oscillator_.set_frequency(rpm / 60.0F);
   const float share = (rpm - idle_rpm_) / (max_rpm_ - idle_rpm_);

@@ -2,20 +2,24 @@
 
 #include <chrono>
 #include <mutex>
-#include <stdexcept>
 
-#include "effects/scheduler.hpp"
 #include "logging/log.hpp"
 
 namespace effects {
 
-GearShift::GearShift(ZoneList zones, float relative_gain, float seat_gain, float backrest_gain,
+GearShift::GearShift(ZoneList zones, float seat_gain, float backrest_gain, float relative_gain,
                      std::uint32_t sample_rate, std::optional<GearShiftParams> params)
     : EffectBase(std::move(zones), seat_gain, backrest_gain, relative_gain),
       shared_(std::make_shared<LockedOscillator>(sample_rate)),
+      log_(logging::get("app_lib::effects::gear_shift")),
       params_(params.value_or(GearShiftParams{})) {}
 
-void GearShift::update(const telemetry::CarState& state) {
+void GearShift::LockedOscillator::run() {
+  std::lock_guard lock(mutex);
+  oscillator.set_target_amplitude(0.0F);
+}
+
+void GearShift::update(const telemetry::CarState& state, DeferredWork& deferred) {
   if (!state.gear) return;
   const std::int32_t gear = *state.gear;
   if (gear == 0) {
@@ -24,11 +28,7 @@ void GearShift::update(const telemetry::CarState& state) {
   }
   if (gear == last_gear_) return;
 
-  Scheduler* scheduler = current_scheduler();
-  if (scheduler == nullptr) {
-    throw std::logic_error("gear shift updated on a thread without a release scheduler");
-  }
-  logging::get("app_lib::effects::gear_shift")->info("Gear shift detected: {}", gear);
+  deferred.log(log_, spdlog::level::info, "Gear shift detected: {}", gear);
   const std::int32_t previous = last_gear_;
   last_gear_ = gear;
   {
@@ -40,10 +40,7 @@ void GearShift::update(const telemetry::CarState& state) {
     shared_->oscillator.set_target_amplitude(1.0F - 0.1F * static_cast<float>(gear));
   }
   const std::uint64_t delay_ms = gear > previous ? params_.upshift_ms : params_.downshift_ms;
-  scheduler->run_after(std::chrono::milliseconds(delay_ms), [shared = shared_] {
-    std::lock_guard lock(shared->mutex);
-    shared->oscillator.set_target_amplitude(0.0F);
-  });
+  deferred.run_after(std::chrono::milliseconds(delay_ms), shared_);
 }
 
 void GearShift::reset() {
@@ -61,10 +58,10 @@ OscillatorState GearShift::oscillator_state() const {
   return shared_->oscillator.state();
 }
 
-std::unique_ptr<GearShift> new_gear_shift(ZoneList zones, float relative_gain, float seat_gain,
-                                          float backrest_gain, std::uint32_t sample_rate,
+std::unique_ptr<GearShift> new_gear_shift(ZoneList zones, float seat_gain, float backrest_gain,
+                                          float relative_gain, std::uint32_t sample_rate,
                                           std::optional<GearShiftParams> params) {
-  return std::make_unique<GearShift>(std::move(zones), relative_gain, seat_gain, backrest_gain,
+  return std::make_unique<GearShift>(std::move(zones), seat_gain, backrest_gain, relative_gain,
                                      sample_rate, params);
 }
 

@@ -38,7 +38,7 @@ std::string_view RoadFeelFrontRear::name() const {
   return rear_ ? "road_feel_front_rear_rear" : "road_feel_front_rear_front";
 }
 
-void RoadFeelFrontRear::update(const telemetry::CarState& state) {
+void RoadFeelFrontRear::update(const telemetry::CarState& state, DeferredWork& /*deferred*/) {
   const telemetry::Wheels& wheels = state.wheels;
   const Travel travel =
       rear_ ? Travel{wheels.rear_left.suspension_travel, wheels.rear_right.suspension_travel}

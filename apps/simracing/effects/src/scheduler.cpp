@@ -3,19 +3,6 @@
 #include "concurrency/thread.hpp"
 
 namespace effects {
-namespace {
-
-thread_local Scheduler* installed_scheduler = nullptr;
-
-}  // namespace
-
-ScopedScheduler::ScopedScheduler(Scheduler& scheduler) : previous_(installed_scheduler) {
-  installed_scheduler = &scheduler;
-}
-
-ScopedScheduler::~ScopedScheduler() { installed_scheduler = previous_; }
-
-Scheduler* current_scheduler() { return installed_scheduler; }
 
 TimerThread::TimerThread()
     : thread_(concurrency::start_thread("gear shift timer",

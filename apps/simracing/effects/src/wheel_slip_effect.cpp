@@ -63,7 +63,7 @@ WheelSlip::WheelSlip(ZoneList zones, float seat_gain, float backrest_gain, float
   }
 }
 
-void WheelSlip::update(const telemetry::CarState& state) {
+void WheelSlip::update(const telemetry::CarState& state, DeferredWork& /*deferred*/) {
   const telemetry::WheelState& reading = wheel_state(state.wheels, wheel_);
   if (const auto larger = larger_reading(reading.slip, reading.slip_angle)) {
     const float x = std::fmin(max_slip_, std::fabs(*larger));

@@ -14,6 +14,9 @@
 namespace effects {
 namespace {
 
+// The kinds updated here record nothing for later.
+DeferredWork unused_deferred;
+
 using telemetry::Game;
 
 constexpr auto SFL = SeatZone::SeatFrontLeft;
@@ -106,7 +109,7 @@ const ExpectedSet f1_24 = {
 float engine_target_at(Effect& engine, float rpm) {
   telemetry::CarState state;
   state.rpm = static_cast<std::int32_t>(rpm);
-  engine.update(state);
+  engine.update(state, unused_deferred);
   return engine.oscillator_state().target_amplitude;
 }
 
@@ -196,7 +199,7 @@ TEST(DefaultEffectSet, EffectsStartFreshAtTheGivenSampleRate) {
   EXPECT_EQ(abs.oscillator_state(), (OscillatorState{44.0F, 0.0F, 44.0F, 0.0F}));
   telemetry::CarState braking;
   braking.abs = true;
-  abs.update(braking);
+  abs.update(braking, unused_deferred);
   int frame = 1;
   while (abs.sample() == 0.0F && frame < 5000) ++frame;
   EXPECT_NEAR(frame, 501, 1);
@@ -208,7 +211,7 @@ TEST(DefaultEffectSet, TwoCallsGiveIndependentSets) {
   ASSERT_EQ(first.size(), second.size());
   telemetry::CarState braking;
   braking.abs = true;
-  first[2]->update(braking);
+  first[2]->update(braking, unused_deferred);
   EXPECT_EQ(first[2]->oscillator_state().target_amplitude, 1.0F);
   EXPECT_EQ(second[2]->oscillator_state().target_amplitude, 0.0F);
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_NE(first[i].get(), second[i].get());

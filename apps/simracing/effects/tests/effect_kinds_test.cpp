@@ -12,6 +12,9 @@
 namespace effects {
 namespace {
 
+// The kinds updated here record nothing for later.
+DeferredWork unused_deferred;
+
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr std::uint32_t rate = 48000;
@@ -31,7 +34,7 @@ TEST(AbsEffect, FreshEffectStaysSilentUntilTheSineCrossesZeroThenBuzzesAt44Hz) {
   Abs abs({{SeatZone::SeatFrontLeft, 1.0F}}, 1.0F, 1.0F, 1.0F, rate);
   telemetry::CarState state;
   state.abs = true;
-  abs.update(state);
+  abs.update(state, unused_deferred);
   EXPECT_EQ(abs.oscillator_state(), (OscillatorState{44.0F, 1.0F, 44.0F, 0.0F}));
 
   // Half a 44 Hz period is 545.45 frames: the sine stays positive for the first 545.
@@ -41,7 +44,7 @@ TEST(AbsEffect, FreshEffectStaysSilentUntilTheSineCrossesZeroThenBuzzesAt44Hz) {
   EXPECT_NEAR(peak, 1.0F, 1e-4F);
 
   state.abs = false;
-  abs.update(state);
+  abs.update(state, unused_deferred);
   EXPECT_EQ(target(abs), 0.0F);
   EXPECT_EQ(frequency(abs), 44.0F);
 }
@@ -63,7 +66,7 @@ TEST(EngineEffect, TargetAndFrequencyFollowRpm) {
     Engine engine({}, 1.0F, 1.0F, 1.0F, rate, row.idle, row.max);
     telemetry::CarState state;
     state.rpm = row.rpm;
-    engine.update(state);
+    engine.update(state, unused_deferred);
     EXPECT_NEAR(target(engine), row.target, 1e-5F);
     EXPECT_FLOAT_EQ(frequency(engine), row.frequency);
   }
@@ -74,7 +77,7 @@ TEST(EngineEffect, StartsAtFullAmplitudeAndFallsSilentRightAfterReset) {
   EXPECT_EQ(engine.oscillator_state(), (OscillatorState{0.0F, 1.0F, 0.0F, 1.0F}));
   telemetry::CarState state;
   state.rpm = 3000;
-  engine.update(state);
+  engine.update(state, unused_deferred);
   for (int n = 0; n < 333; ++n) engine.sample();  // stop mid-wave, well away from a zero
 
   engine.reset();
@@ -86,10 +89,10 @@ TEST(EngineEffect, StoppedEngineOutputsNoConstantOffset) {
   Engine engine({}, 1.0F, 1.0F, 1.0F, rate, 1700, 8000);
   telemetry::CarState state;
   state.rpm = 3000;
-  engine.update(state);
+  engine.update(state, unused_deferred);
   for (int n = 0; n < 333; ++n) engine.sample();
   state.rpm = 0;
-  engine.update(state);
+  engine.update(state, unused_deferred);
   for (int n = 0; n < 100; ++n) ASSERT_EQ(engine.sample(), 0.0F) << "frame " << n;
 }
 
@@ -117,7 +120,7 @@ TEST(WheelSlipEffect, TargetFromTheLargerReadingAndFrequencyFromSpeed) {
        }) {
     SCOPED_TRACE(testing::Message() << row.slip << ", " << row.slip_angle << ", " << row.speed);
     WheelSlip slip({}, 1.0F, 1.0F, 1.0F, rate, Wheel::RearLeft, 1.0F, 6.0F);
-    slip.update(slip_state(row.slip, row.slip_angle, row.speed));
+    slip.update(slip_state(row.slip, row.slip_angle, row.speed), unused_deferred);
     EXPECT_NEAR(target(slip), row.target, 1e-5F);
     EXPECT_FLOAT_EQ(frequency(slip), row.frequency);
   }
@@ -125,10 +128,10 @@ TEST(WheelSlipEffect, TargetFromTheLargerReadingAndFrequencyFromSpeed) {
 
 TEST(WheelSlipEffect, NonFiniteReadingsLeaveTargetAndFrequencyAsTheyWere) {
   WheelSlip slip({}, 1.0F, 1.0F, 1.0F, rate, Wheel::RearLeft, 1.0F, 6.0F);
-  slip.update(slip_state(2.0F, 0.0F, 100.0F));
+  slip.update(slip_state(2.0F, 0.0F, 100.0F), unused_deferred);
   for (const auto& [s, a, v] :
        {std::tuple{nan, nan, nan}, std::tuple{inf, -inf, inf}, std::tuple{nan, inf, -inf}}) {
-    slip.update(slip_state(s, a, v));
+    slip.update(slip_state(s, a, v), unused_deferred);
     EXPECT_NEAR(target(slip), 0.44721F, 1e-5F);
     EXPECT_EQ(frequency(slip), 52.0F);
   }
@@ -151,10 +154,10 @@ TEST(WheelSlipEffect, ReadsItsOwnWheelAndIsNamedAfterIt) {
     state.wheels.front_left = state.wheels.front_right = state.wheels.rear_left =
         state.wheels.rear_right = {9.0F, 9.0F, 0.0F};
     state.wheels.*row.member = {6.0F, 0.0F, 0.0F};
-    slip.update(state);
+    slip.update(state, unused_deferred);
     EXPECT_EQ(target(slip), 1.0F) << row.name;
     state.wheels.*row.member = {0.0F, 0.0F, 0.0F};
-    slip.update(state);
+    slip.update(state, unused_deferred);
     EXPECT_EQ(target(slip), 0.0F) << row.name;
   }
 }
@@ -187,7 +190,7 @@ TEST(WheelSlipEffect, UnusableParametersAreReplacedByDefaultsWithAWarning) {
     for (const float reading : {0.0F, 3.0F, 6.0F, 50.0F}) {
       telemetry::CarState state;
       state.wheels.front_left.slip = reading;
-      slip.update(state);
+      slip.update(state, unused_deferred);
       for (int n = 0; n < 2000; ++n) ASSERT_FALSE(std::isnan(slip.sample()));
     }
   }
@@ -209,7 +212,7 @@ telemetry::CarState travel(float front_left, float front_right, float rear_left 
 
 // Ten updates alternating +d and -d on the left side: the window's deviation is d.
 void feed_deviation(RoadFeelFrontRear& road, float d) {
-  for (int n = 0; n < 10; ++n) road.update(travel(n % 2 == 0 ? d : -d, 0.0F));
+  for (int n = 0; n < 10; ++n) road.update(travel(n % 2 == 0 ? d : -d, 0.0F), unused_deferred);
 }
 
 TEST(RoadFeelEffect, StrengthFromTheDeviationOverTheWindow) {
@@ -235,7 +238,7 @@ TEST(RoadFeelEffect, StrengthFromTheDeviationOverTheWindow) {
 TEST(RoadFeelEffect, FirstUpdateSeesOneValueAmongNineZerosAndTheLargerSideWins) {
   // One value a among nine zeros deviates by 0.3 × a: a = 0.01 gives v = 0.3, base 0.24.
   RoadFeelFrontRear road({}, 1.0F, 1.0F, 1.0F, rate, false);
-  road.update(travel(0.002F, 0.01F));
+  road.update(travel(0.002F, 0.01F), unused_deferred);
   EXPECT_NEAR(target(road), std::pow(0.24F, 0.6666667F), 1e-5F);
   EXPECT_NEAR(frequency(road), 42.0F - 7.0F * 0.24F, 1e-5F);
 }
@@ -244,10 +247,10 @@ TEST(RoadFeelEffect, OldValuesLeaveTheWindowAfterTenUpdates) {
   RoadFeelFrontRear road({}, 1.0F, 1.0F, 1.0F, rate, false);
   feed_deviation(road, 0.02F);
   for (int n = 1; n <= 9; ++n) {
-    road.update(travel(0.05F, 0.0F));
+    road.update(travel(0.05F, 0.0F), unused_deferred);
     ASSERT_GT(target(road), 0.0F) << "constant update " << n;
   }
-  road.update(travel(0.05F, 0.0F));
+  road.update(travel(0.05F, 0.0F), unused_deferred);
   EXPECT_EQ(target(road), 0.0F);
   EXPECT_EQ(frequency(road), 42.0F);
 }
@@ -258,7 +261,7 @@ TEST(RoadFeelEffect, ResetClearsTheWindowAndFadesOutKeepingTheFrequency) {
   road.reset();
   EXPECT_EQ(target(road), 0.0F);
   EXPECT_EQ(frequency(road), 35.0F);
-  road.update(travel(0.01F, 0.0F));
+  road.update(travel(0.01F, 0.0F), unused_deferred);
   EXPECT_NEAR(target(road), std::pow(0.24F, 0.6666667F), 1e-5F);
 }
 
@@ -267,22 +270,22 @@ TEST(RoadFeelEffect, RearReadsTheRearWheels) {
   RoadFeelFrontRear rear({}, 1.0F, 1.0F, 1.0F, rate, true);
   EXPECT_EQ(front.name(), "road_feel_front_rear_front");
   EXPECT_EQ(rear.name(), "road_feel_front_rear_rear");
-  front.update(travel(0.0F, 0.0F, 0.01F, 0.0F));
-  rear.update(travel(0.0F, 0.0F, 0.01F, 0.0F));
+  front.update(travel(0.0F, 0.0F, 0.01F, 0.0F), unused_deferred);
+  rear.update(travel(0.0F, 0.0F, 0.01F, 0.0F), unused_deferred);
   EXPECT_EQ(target(front), 0.0F);
   EXPECT_GT(target(rear), 0.0F);
 }
 
 TEST(RoadFeelEffect, NonFiniteTravelIsNoReading) {
   RoadFeelFrontRear road({}, 1.0F, 1.0F, 1.0F, rate, false);
-  for (int n = 0; n < 10; ++n) road.update(travel(0.05F, 0.05F));
+  for (int n = 0; n < 10; ++n) road.update(travel(0.05F, 0.05F), unused_deferred);
   for (const auto& [left, right] : {std::pair{nan, 0.05F}, std::pair{0.05F, inf}}) {
-    road.update(travel(left, right));
+    road.update(travel(left, right), unused_deferred);
     EXPECT_EQ(target(road), 0.0F);
     EXPECT_EQ(frequency(road), 42.0F);
   }
   // The window did not take the bad values: one more constant update still reads as calm.
-  road.update(travel(0.05F, 0.05F));
+  road.update(travel(0.05F, 0.05F), unused_deferred);
   EXPECT_EQ(target(road), 0.0F);
 }
 

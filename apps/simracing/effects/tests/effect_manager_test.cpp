@@ -1,8 +1,10 @@
 #include "effects/effect_manager.hpp"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -44,7 +46,7 @@ class JournalEffect final : public EffectBase {
         tag_(std::move(tag)),
         journal_(journal) {}
   std::string_view name() const override { return tag_; }
-  void update(const telemetry::CarState& state) override {
+  void update(const telemetry::CarState& state, DeferredWork&) override {
     journal_->push_back(tag_ + " update rpm " + std::to_string(state.rpm));
   }
   void reset() override { journal_->push_back(tag_ + " reset"); }
@@ -222,7 +224,7 @@ TEST_F(EffectManagerTest, DroppingThePlayingManagerStopsItsStreamAndItsEffectsTh
   EXPECT_TRUE(stream->released());
   EXPECT_EQ(broadcast_.receiver_count(), 0u);
   EXPECT_NE(err.find("\"Effect manager Drop\" = \"Effect manager Drop\""), std::string::npos);
-  EXPECT_NE(out.find("    -> "), std::string::npos);
+  EXPECT_NE(out.find("    -> effects::EffectManager::~EffectManager()"), std::string::npos) << out;
   EXPECT_NE(out.find("Could not receive stop signal: "), std::string::npos);
 }
 
@@ -299,12 +301,61 @@ TEST_F(EffectManagerTest, AClosedBroadcastEndsTheEffectsThread) {
   EXPECT_EQ(log.count("Error receiving telemetry: Closed"), 1u);
 }
 
+// A log sink that stands for a terminal nobody reads: each write blocks until the test lets it go.
+class StalledTerminal final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  bool writing() {
+    std::lock_guard lock(state_mutex_);
+    return writing_;
+  }
+  void let_go() {
+    std::lock_guard lock(state_mutex_);
+    released_ = true;
+    wake_.notify_all();
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg&) override {
+    std::unique_lock lock(state_mutex_);
+    writing_ = true;
+    wake_.wait(lock, [this] { return released_; });
+  }
+  void flush_() override {}
+
+ private:
+  std::mutex state_mutex_;
+  std::condition_variable wake_;
+  bool writing_ = false;
+  bool released_ = false;
+};
+
+TEST_F(EffectManagerTest, AGearShiftLogLineIsWrittenWithTheEffectListUnlocked) {
+  auto manager = make();  // the immersive set holds a gear shift
+  logging::testing::LogCapture quiet("app_lib::effects::gear_shift");
+  const auto logger = logging::get("app_lib::effects::gear_shift");
+  const auto terminal = std::make_shared<StalledTerminal>();
+  logger->sinks().push_back(terminal);
+  telemetry::CarState state;
+  state.gear = 2;
+  broadcast_.send(state);
+
+  const bool stalled = eventually([&] { return terminal->writing(); });
+  // The audio callback takes this lock every frame: it must be free while the line waits.
+  const bool list_free = manager->effects()->mutex.try_lock();
+  if (list_free) manager->effects()->mutex.unlock();
+  terminal->let_go();
+  manager.reset();  // the effects thread is joined: nobody logs through the sink any more
+  std::erase(logger->sinks(), terminal);
+  ASSERT_TRUE(stalled);
+  EXPECT_TRUE(list_free);
+}
+
 // An effect whose update fails, as a broken invariant inside an effect would.
 class ThrowingEffect final : public EffectBase {
  public:
   ThrowingEffect() : EffectBase({}, 1.0F, 1.0F, 1.0F) {}
   std::string_view name() const override { return "throwing"; }
-  void update(const telemetry::CarState&) override {
+  void update(const telemetry::CarState&, DeferredWork&) override {
     throw std::runtime_error("effect update failed");
   }
   void reset() override {}

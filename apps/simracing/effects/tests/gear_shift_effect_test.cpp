@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <stdexcept>
 
+#include "effects/deferred_work.hpp"
 #include "effects/scheduler.hpp"
 #include "fake_scheduler.hpp"
 #include "logging/testing/log_capture.hpp"
@@ -20,14 +20,23 @@ telemetry::CarState in_gear(std::optional<std::int32_t> gear) {
   return state;
 }
 
+// Updates `effect` as the effects thread does: record, then emit what was recorded.
+void update(GearShift& effect, std::optional<std::int32_t> gear, DeferredWork& deferred,
+            Scheduler& clock) {
+  deferred.reserve(1);
+  effect.update(in_gear(gear), deferred);
+  deferred.flush(clock);
+}
+
 class GearShiftTest : public ::testing::Test {
  protected:
   float target() const { return shift->oscillator_state().target_amplitude; }
+  void shift_to(std::optional<std::int32_t> gear) { update(*shift, gear, deferred, clock); }
 
   test_support::FakeScheduler clock;
-  ScopedScheduler installed{clock};
+  DeferredWork deferred;
   std::unique_ptr<GearShift> shift =
-      new_gear_shift({{SeatZone::BackrestBottomLeft, 0.8F}}, 2.0F, 0.8F, 0.5F, 48000,
+      new_gear_shift({{SeatZone::BackrestBottomLeft, 0.8F}}, 0.8F, 0.5F, 2.0F, 48000,
                      GearShiftParams{12, 200, 50.0F});
 };
 
@@ -49,7 +58,7 @@ TEST_F(GearShiftTest, PulseStrengthPerGearAndReleaseAfterUpshiftOrDownshiftTime)
            Step{6, 0.4F, 12}, Step{-1, 1.1F, 200},  // reverse is below every gear
        }) {
     SCOPED_TRACE(step.gear ? *step.gear : 99);
-    shift->update(in_gear(step.gear));
+    shift_to(step.gear);
     if (step.release_ms == 0) {
       EXPECT_EQ(clock.pending(), 0U);
       EXPECT_EQ(target(), 0.0F);
@@ -67,7 +76,7 @@ TEST_F(GearShiftTest, PulseStrengthPerGearAndReleaseAfterUpshiftOrDownshiftTime)
 TEST_F(GearShiftTest, DefaultParametersAre120And200MsAt38Hz) {
   auto plain = new_gear_shift({}, 1.0F, 1.0F, 1.0F, 48000, std::nullopt);
   EXPECT_EQ(plain->params(), (GearShiftParams{120, 200, 38.0F}));
-  plain->update(in_gear(2));
+  update(*plain, 2, deferred, clock);
   clock.advance(milliseconds(119));
   EXPECT_FLOAT_EQ(plain->oscillator_state().target_amplitude, 0.8F);
   clock.advance(milliseconds(1));
@@ -76,18 +85,18 @@ TEST_F(GearShiftTest, DefaultParametersAre120And200MsAt38Hz) {
 
 TEST_F(GearShiftTest, OscillatorMovesFrom38HzToTheParameterFrequencyAtTheFirstShift) {
   EXPECT_EQ(shift->oscillator_state().frequency, 38.0F);
-  shift->update(in_gear(0));
+  shift_to(0);
   EXPECT_EQ(shift->oscillator_state().frequency, 38.0F);
-  shift->update(in_gear(1));
+  shift_to(1);
   EXPECT_EQ(shift->oscillator_state().frequency, 50.0F);
   clock.advance(milliseconds(12));
   EXPECT_EQ(shift->oscillator_state().frequency, 50.0F);
 }
 
 TEST_F(GearShiftTest, AnEarlierReleaseCutsANewerPulseShort) {
-  shift->update(in_gear(3));  // releases at 12 ms
+  shift_to(3);  // releases at 12 ms
   clock.advance(milliseconds(5));
-  shift->update(in_gear(2));  // downshift: releases at 205 ms
+  shift_to(2);  // downshift: releases at 205 ms
   EXPECT_FLOAT_EQ(target(), 0.8F);
   clock.advance(milliseconds(7));
   EXPECT_EQ(target(), 0.0F);
@@ -95,7 +104,7 @@ TEST_F(GearShiftTest, AnEarlierReleaseCutsANewerPulseShort) {
 }
 
 TEST_F(GearShiftTest, PulseAmplitudeIsTakenAtAZeroCrossingAndReleasedTheSameWay) {
-  shift->update(in_gear(2));
+  shift_to(2);
   // 50 Hz at 48 kHz: silent for the first half wave of 480 frames, then the pulse.
   int frame = 1;
   float out = shift->sample();
@@ -111,46 +120,54 @@ TEST_F(GearShiftTest, PulseAmplitudeIsTakenAtAZeroCrossingAndReleasedTheSameWay)
 
 TEST_F(GearShiftTest, LogsEveryDetectedShift) {
   const logging::testing::LogCapture log("app_lib::effects::gear_shift");
-  shift->update(in_gear(3));
-  shift->update(in_gear(3));
-  shift->update(in_gear(-1));
+  shift_to(3);
+  shift_to(3);
+  shift_to(-1);
   EXPECT_EQ(log.lines(), (std::vector<logging::testing::LogLine>{
                              {spdlog::level::info, "Gear shift detected: 3"},
                              {spdlog::level::info, "Gear shift detected: -1"}}));
 }
 
 TEST_F(GearShiftTest, ResetDropsThePulse) {
-  shift->update(in_gear(1));
+  shift_to(1);
   shift->reset();
   EXPECT_EQ(target(), 0.0F);
 }
 
 TEST_F(GearShiftTest, PendingReleaseOutlivesTheEffect) {
-  shift->update(in_gear(4));
+  shift_to(4);
   shift.reset();
   clock.advance(milliseconds(500));  // runs the release on the orphaned oscillator
   EXPECT_EQ(clock.pending(), 0U);
 }
 
-TEST(GearShiftWithoutScheduler, ShiftIsRefusedAndNothingChanges) {
-  auto shift = new_gear_shift({}, 1.0F, 1.0F, 1.0F, 48000, std::nullopt);
-  shift->update(telemetry::CarState{});  // no gear: needs no scheduler
-  telemetry::CarState second;
-  second.gear = 2;
-  EXPECT_THROW(shift->update(second), std::logic_error);
-  EXPECT_EQ(shift->oscillator_state(), (OscillatorState{38.0F, 0.0F, 38.0F, 0.0F}));
-
-  test_support::FakeScheduler clock;
-  const ScopedScheduler installed(clock);
-  shift->update(second);  // still seen as a change
+TEST_F(GearShiftTest, AnUpdateOnlyRecordsItsLogLineAndReleaseUntilTheyAreFlushed) {
+  const logging::testing::LogCapture log("app_lib::effects::gear_shift");
+  deferred.reserve(1);
+  shift->update(in_gear(2), deferred);
+  EXPECT_FLOAT_EQ(target(), 0.8F);  // the pulse itself starts at once
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_EQ(clock.pending(), 0U);
+  deferred.flush(clock);
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{"Gear shift detected: 2"}));
   EXPECT_EQ(clock.pending(), 1U);
+}
+
+TEST_F(GearShiftTest, WhatDoesNotFitTheReservedRoomIsDroppedAndReported) {
+  const logging::testing::LogCapture log("app_lib::effects::effect_manager");
+  shift->update(in_gear(2), deferred);  // nothing reserved
+  deferred.flush(clock);
+  EXPECT_EQ(clock.pending(), 0U);
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{
+                             "2 log lines or delayed actions of an update did not fit and were "
+                             "dropped"}));
 }
 
 TEST(GearShiftOnTimerThread, RealTimerEndsThePulseWhileTheAudioSideSamples) {
   TimerThread timer;
-  const ScopedScheduler installed(timer);
+  DeferredWork deferred;
   auto shift = new_gear_shift({}, 1.0F, 1.0F, 1.0F, 48000, GearShiftParams{5, 5, 50.0F});
-  shift->update(in_gear(1));
+  update(*shift, 1, deferred, timer);
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (shift->oscillator_state().target_amplitude != 0.0F &&
          std::chrono::steady_clock::now() < give_up) {

@@ -16,7 +16,7 @@ class FixedEffect final : public EffectBase {
       : EffectBase(std::move(zones), seat_gain, backrest_gain, relative_gain), sample_(sample) {}
 
   std::string_view name() const override { return "fixed"; }
-  void update(const telemetry::CarState&) override {}
+  void update(const telemetry::CarState&, DeferredWork&) override {}
   void reset() override {}
   float sample() override {
     ++samples_taken;

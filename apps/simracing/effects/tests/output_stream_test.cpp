@@ -18,7 +18,7 @@ class ConstantEffect final : public EffectBase {
   ConstantEffect(ZoneList zones, float value, int* samples = nullptr)
       : EffectBase(std::move(zones), 1.0F, 1.0F, 1.0F), value_(value), samples_(samples) {}
   std::string_view name() const override { return "constant"; }
-  void update(const telemetry::CarState&) override {}
+  void update(const telemetry::CarState&, DeferredWork&) override {}
   void reset() override {}
   float sample() override {
     if (samples_) ++*samples_;

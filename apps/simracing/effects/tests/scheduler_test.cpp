@@ -6,6 +6,7 @@
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "concurrency/testing/eventually.hpp"
@@ -16,23 +17,6 @@ namespace effects {
 namespace {
 
 using std::chrono::milliseconds;
-
-TEST(ScopedScheduler, InstallsForItsThreadAndNests) {
-  TimerThread outer;
-  TimerThread inner;
-  EXPECT_EQ(current_scheduler(), nullptr);
-  {
-    const ScopedScheduler a(outer);
-    EXPECT_EQ(current_scheduler(), &outer);
-    {
-      const ScopedScheduler b(inner);
-      EXPECT_EQ(current_scheduler(), &inner);
-    }
-    EXPECT_EQ(current_scheduler(), &outer);
-    std::async(std::launch::async, [] { EXPECT_EQ(current_scheduler(), nullptr); }).get();
-  }
-  EXPECT_EQ(current_scheduler(), nullptr);
-}
 
 TEST(TimerThread, RunsTasksInDeadlineOrderOffTheCallingThread) {
   TimerThread timer;

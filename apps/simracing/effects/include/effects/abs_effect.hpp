@@ -13,7 +13,7 @@ class Abs final : public EffectBase {
       std::uint32_t sample_rate);
 
   std::string_view name() const override { return "abs"; }
-  void update(const telemetry::CarState& state) override;
+  void update(const telemetry::CarState& state, DeferredWork& deferred) override;
   void reset() override {}
   float sample() override { return oscillator_.next_sample(); }
   OscillatorState oscillator_state() const override { return oscillator_.state(); }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/deferred_work.hpp"
 #include "effects/oscillator.hpp"
 #include "effects/preset.hpp"
 #include "effects/zones.hpp"
@@ -23,7 +24,8 @@ struct EffectGains {
 
 // One vibration effect: a sine oscillator whose amplitude and frequency follow the telemetry.
 // `update` and `reset` run on the effects thread, `sample` on the audio thread; the effect
-// list's lock keeps them apart.
+// list's lock keeps them apart. Nothing here may block or allocate while that lock is held: what
+// an update wants logged or done later goes into the DeferredWork it is given.
 class Effect {
  public:
   virtual ~Effect() = default;
@@ -31,8 +33,9 @@ class Effect {
   virtual std::string_view name() const = 0;
   virtual std::span<const ZoneAmplitude> zones() const = 0;
   virtual EffectGains gains() const = 0;
-  // Sets the oscillator's target amplitude and frequency from one car state.
-  virtual void update(const telemetry::CarState& state) = 0;
+  // Sets the oscillator's target amplitude and frequency from one car state. Records at most one
+  // log line and one delayed action in `deferred`.
+  virtual void update(const telemetry::CarState& state, DeferredWork& deferred) = 0;
   virtual void reset() = 0;
   virtual float relative_gain() const = 0;
   // Kind-specific parameters as presets store them; absent for most kinds.

@@ -14,7 +14,7 @@ class Engine final : public EffectBase {
          std::uint32_t sample_rate, float idle_rpm, float max_rpm);
 
   std::string_view name() const override { return "engine"; }
-  void update(const telemetry::CarState& state) override;
+  void update(const telemetry::CarState& state, DeferredWork& deferred) override;
   // Target 0 at 0 Hz: silent from the next frame on.
   void reset() override;
   float sample() override { return oscillator_.next_sample(); }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "effects/deferred_work.hpp"
 #include "effects/effect.hpp"
 
 namespace effects {
@@ -16,19 +17,20 @@ struct GearShiftParams {
   bool operator==(const GearShiftParams&) const = default;
 };
 
-// A short pulse at every gear change, stronger in low gears. The pulse is ended by a release
-// task on the current thread's scheduler (see scheduler.hpp) after upshift_ms or downshift_ms.
+// A short pulse at every gear change, stronger in low gears. The pulse is ended by a release that
+// the update records in its DeferredWork, to run upshift_ms or downshift_ms later on whichever
+// scheduler the updating thread flushes it to.
 class GearShift final : public EffectBase {
  public:
   // The oscillator starts at 38 Hz whatever the parameters; it moves to the parameters'
   // frequency at the first gear change.
-  GearShift(ZoneList zones, float relative_gain, float seat_gain, float backrest_gain,
+  GearShift(ZoneList zones, float seat_gain, float backrest_gain, float relative_gain,
             std::uint32_t sample_rate, std::optional<GearShiftParams> params);
 
   std::string_view name() const override { return "gearShift"; }
-  // Needs a scheduler installed on the calling thread once a gear change is seen; without one it
-  // throws std::logic_error and changes nothing.
-  void update(const telemetry::CarState& state) override;
+  // A gear change logs "Gear shift detected: <gear>" and schedules the pulse's release, both
+  // through `deferred`.
+  void update(const telemetry::CarState& state, DeferredWork& deferred) override;
   void reset() override;
   float sample() override;
   OscillatorState oscillator_state() const override;
@@ -36,21 +38,23 @@ class GearShift final : public EffectBase {
   const GearShiftParams& params() const { return params_; }
 
  private:
-  // Shared with the release tasks, which may outlive the effect.
-  struct LockedOscillator {
+  // Shared with the scheduled releases, which may outlive the effect; running it is the release.
+  struct LockedOscillator final : DelayedAction {
     explicit LockedOscillator(std::uint32_t sample_rate) : oscillator(38.0F, 0.0F, sample_rate) {}
+    void run() override;
     mutable std::mutex mutex;
     SineOscillator oscillator;
   };
 
   std::shared_ptr<LockedOscillator> shared_;
+  std::shared_ptr<spdlog::logger> log_;
   GearShiftParams params_;
   std::int32_t last_gear_ = 0;
 };
 
 // Builds a gear shift with the default parameters when none are given.
-std::unique_ptr<GearShift> new_gear_shift(ZoneList zones, float relative_gain, float seat_gain,
-                                          float backrest_gain, std::uint32_t sample_rate,
+std::unique_ptr<GearShift> new_gear_shift(ZoneList zones, float seat_gain, float backrest_gain,
+                                          float relative_gain, std::uint32_t sample_rate,
                                           std::optional<GearShiftParams> params);
 
 }  // namespace effects

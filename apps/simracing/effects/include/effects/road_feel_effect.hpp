@@ -20,7 +20,7 @@ class RoadFeelFrontRear final : public EffectBase {
   std::string_view name() const override;
   // A car state with a non-finite travel on this axle counts as no reading: it is not stored
   // and the oscillator is left as it was.
-  void update(const telemetry::CarState& state) override;
+  void update(const telemetry::CarState& state, DeferredWork& deferred) override;
   // Clears the window (its position is kept) and fades the effect to 0.
   void reset() override;
   float sample() override { return oscillator_.next_sample(); }

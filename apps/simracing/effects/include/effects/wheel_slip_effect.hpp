@@ -36,7 +36,7 @@ class WheelSlip final : public EffectBase {
   std::string_view name() const override { return name_; }
   // A non-finite slip, slip angle or speed counts as no reading: the value it would set is left
   // as it was.
-  void update(const telemetry::CarState& state) override;
+  void update(const telemetry::CarState& state, DeferredWork& deferred) override;
   void reset() override {}
   // "<wheel>__start_slip" and "<wheel>__max_slip", each a JSON text with two decimals ("0.80").
   std::optional<Customizations> customizations() const override;
