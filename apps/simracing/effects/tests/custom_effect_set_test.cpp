@@ -53,7 +53,8 @@ TEST(PresetGains, AFiniteAbsurdGainIsBuiltAsItStandsAndTheMixStaysInRange) {
 
     telemetry::CarState braking;
     braking.abs = true;
-    (*effects)[0]->update(braking);
+    DeferredWork deferred;  // ABS records nothing for later
+    (*effects)[0]->update(braking, deferred);
     for (int frame = 0; frame < 4800; ++frame) {
       std::array<float, 8> mix{};
       mix_frame(*effects, SeatKind::EightChannelSeat, mix);
