@@ -1,5 +1,3 @@
-#include <keybinder.h>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -8,51 +6,37 @@
 #include "plugin_arguments.hpp"
 #include "shell_gtk/accelerator.hpp"
 #include "shell_gtk/plugins.hpp"
+#include "x11_key_grab.hpp"
 
 namespace shell_gtk {
 namespace {
 
-// The shortcuts the page registered, by their GTK accelerator text. Keybinder reports presses
-// only, so every event carries the state "Pressed". Main thread only.
+// The shortcuts the page registered. Each press and release is the event
+// "global-shortcut://event" {shortcut (as the page wrote it), state: "Pressed" or "Released"}.
+// Main thread only.
 class GlobalShortcuts {
  public:
-  explicit GlobalShortcuts(shell::AppHandle& app) : app_(app) { keybinder_init(); }
+  explicit GlobalShortcuts(shell::AppHandle& app) : app_(app) {}
 
-  bool is_registered(const Accelerator& accelerator) const {
-    return bound_.contains(gtk_accelerator(accelerator));
-  }
+  bool is_registered(const Accelerator& accelerator) const { return grabs_.contains(accelerator); }
 
   std::expected<void, std::string> add(const std::string& shortcut,
                                        const Accelerator& accelerator) {
-    const std::string keys = gtk_accelerator(accelerator);
-    if (bound_.contains(keys)) return std::unexpected("shortcut " + shortcut + " is in use");
-    auto binding = std::make_unique<Binding>(Binding{this, shortcut});
-    if (!keybinder_bind(keys.c_str(), on_pressed, binding.get())) {
-      return std::unexpected("shortcut " + shortcut + " could not be grabbed");
-    }
-    bound_.emplace(keys, std::move(binding));
+    auto added = grabs_.add(accelerator, [this, shortcut](bool pressed) {
+      logging::get("shell::global_shortcut")
+          ->debug("{} {}", shortcut, pressed ? "pressed" : "released");
+      app_.events().emit("global-shortcut://event",
+                         {{"shortcut", shortcut}, {"state", pressed ? "Pressed" : "Released"}});
+    });
+    if (!added) return std::unexpected("shortcut " + shortcut + ": " + added.error());
     return {};
   }
 
-  void remove_all() {
-    for (const auto& [keys, binding] : bound_) keybinder_unbind_all(keys.c_str());
-    bound_.clear();
-  }
+  void remove_all() { grabs_.remove_all(); }
 
  private:
-  struct Binding {
-    GlobalShortcuts* owner;
-    std::string shortcut;  // as the page wrote it
-  };
-
-  static void on_pressed(const char*, void* data) {
-    const auto* binding = static_cast<const Binding*>(data);
-    binding->owner->app_.events().emit("global-shortcut://event",
-                                       {{"shortcut", binding->shortcut}, {"state", "Pressed"}});
-  }
-
   shell::AppHandle& app_;
-  std::map<std::string, std::unique_ptr<Binding>> bound_;
+  X11KeyGrab grabs_;
 };
 
 std::expected<std::pair<std::string, Accelerator>, nlohmann::json> shortcut_argument(

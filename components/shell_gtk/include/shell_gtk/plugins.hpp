@@ -30,8 +30,8 @@ void add_window_plugin(shell::CommandRegistry& commands, shell::AppHandle& app);
 void add_process_plugin(shell::CommandRegistry& commands, shell::AppHandle& app);
 
 // "plugin:global-shortcut|is_registered" {shortcut} -> bool, "|register" {shortcut} -> null,
-// "|unregister_all" {} -> null. Every press of a registered shortcut is the event
-// "global-shortcut://event" {shortcut, state: "Pressed"}.
+// "|unregister_all" {} -> null. Every press and release of a registered shortcut, anywhere on the
+// X11 display, is the event "global-shortcut://event" {shortcut, state: "Pressed" or "Released"}.
 void add_global_shortcut_plugin(shell::CommandRegistry& commands, shell::AppHandle& app);
 
 // "plugin:analytics|track_event" {event, props?: {text: text}}: records the usage event; null.
