@@ -1,14 +1,17 @@
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analytics/analytics.hpp"
+#include "commands/commands.hpp"
 #include "drevane/program.hpp"
 #include "drevane/run_events.hpp"
 #include "drevane/shared_values.hpp"
 #include "logging/log.hpp"
+#include "platform/open_folder.hpp"
 #include "setup/setup_task.hpp"
 #include "shell_gtk/plugins.hpp"
 
@@ -51,6 +54,8 @@ int run(int argc, char** argv) {
   });
   // The command dispatcher: the program's UI commands join the bridge's table here. A command not
   // added is refused as unknown.
+  ::commands::register_commands(commands, {shell->state(), shell->events(), shell->dialogs(),
+                                           std::cout, std::cerr, platform::open_folder});
 
   return shell->run([&](shell::AppHandle&, shell_gtk::RunEvent event) {
     on_run_event(event, *usage, [](std::chrono::milliseconds) {});

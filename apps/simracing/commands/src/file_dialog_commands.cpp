@@ -1,0 +1,95 @@
+// import_profile and download_profile: the file dialogs and what their callbacks do once the user
+// has chosen.
+#include <optional>
+#include <ostream>
+
+#include "atomic_file.hpp"
+#include "command_bodies.hpp"
+#include "config_files.hpp"
+#include "effects/preset_json.hpp"
+#include "json_values.hpp"
+#include "platform/file_name.hpp"
+
+namespace commands {
+namespace {
+
+// A preset file is a few KiB; anything larger is not one, and is not read into memory.
+constexpr std::size_t kImportLimit = 1024 * 1024;
+
+shell::FileFilter json_filter() { return {"JSON Files", {"json"}}; }
+
+// Reads the picked file and hands the preset to the page as "import_profile", or "JSON Error"
+// when the file is no preset (or cannot be read, or is too large to be one). Stores nothing.
+void on_profile_import_picked(shell::EventSink& events, std::ostream& err,
+                              const std::optional<std::filesystem::path>& picked) {
+  if (!picked) {
+    err << "No file was selected." << std::endl;
+    return;
+  }
+  const auto text = read_text_file(*picked, kImportLimit);
+  if (!text) {
+    events.emit("import_profile", "JSON Error");
+    err << "Failed to read file: " << text.error() << std::endl;
+    return;
+  }
+  const auto profile = effects::parse_profile_v2(*text);
+  if (!profile) {
+    events.emit("import_profile", "JSON Error");
+    err << "Failed to deserialize JSON: " << json::display(profile.error()) << std::endl;
+    return;
+  }
+  auto value = profile_value(*profile);
+  if (!value) {
+    events.emit("import_profile", "JSON Error");
+    err << "Failed to deserialize JSON: " << value.error() << std::endl;
+    return;
+  }
+  events.emit("import_profile", *value);
+}
+
+// Writes the preset where the user pointed and only then tells the page the path.
+void on_profile_export_picked(shell::EventSink& events, std::ostream& err, const std::string& text,
+                              const std::optional<std::filesystem::path>& picked) {
+  if (!picked) return;
+  if (auto written = replace_file(*picked, text); !written) {
+    err << "Failed to write " << picked->string() << ": " << written.error() << std::endl;
+    return;
+  }
+  const std::string path = picked->string();
+  // The page cannot take a path that is not valid text.
+  if (!platform::is_valid_utf8(path)) return;
+  events.emit("download_profile", path);
+}
+
+}  // namespace
+
+CommandResult import_profile(const DialogContext& context) {
+  shell::FileDialogRequest request;
+  request.title = "Import profile";
+  request.filters.push_back(json_filter());
+  context.dialogs->pick_file(std::move(request),
+                             [events = context.events, err = context.err](auto picked) {
+                               on_profile_import_picked(*events, *err, picked);
+                             });
+  return answer_null();
+}
+
+CommandResult download_profile(const DialogContext& context, const effects::ProfileV2& profile) {
+  std::string text;
+  if (auto written = effects::serialize_profile_v2(text, profile); !written) {
+    return reject(written.error().message);
+  }
+  shell::FileDialogRequest request;
+  request.title = "Save File";
+  request.filters.push_back(json_filter());
+  // Only a plain file name is suggested: a title holding a path would steer the dialog elsewhere.
+  if (platform::check_file_name(profile.profile_name))
+    request.suggested_name = profile.profile_name;
+  context.dialogs->save_file(std::move(request), [events = context.events, err = context.err,
+                                                  text = std::move(text)](auto picked) {
+    on_profile_export_picked(*events, *err, text, picked);
+  });
+  return answer_null();
+}
+
+}  // namespace commands

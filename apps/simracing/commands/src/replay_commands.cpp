@@ -1,0 +1,73 @@
+// start_telemetry_replay, stop_telemetry_replay, effect_profile_test.
+#include <algorithm>
+
+#include "command_bodies.hpp"
+#include "config_files.hpp"
+#include "logging/log.hpp"
+#include "telemetry/builtin_recordings.hpp"
+
+namespace commands {
+namespace {
+
+auto log() { return logging::get("app_lib::ui_commands"); }
+
+// Opens the picked recording and hands it to the replay thread; runs on the dialog's worker.
+shell::CommandResult replay_picked(const telemetry::ReplayController& replay,
+                                   const std::optional<std::filesystem::path>& picked) {
+  if (!picked) {
+    log()->info("No file selected");
+    log()->error("Failed to get file path: No file selected");
+    return reject("Failed to get file path");
+  }
+  log()->info("Selected file: {}", debug_quoted(*picked));
+  log()->info("{}", picked->string());
+  auto file = telemetry::open_replay_file(*picked);
+  if (!file) {
+    log()->error("Failed to open file: {}", file.error());
+    return reject("Failed to open file");
+  }
+  if (auto started = replay.start_replay({std::move(*file)}); !started) {
+    return reject(started.error());
+  }
+  return nlohmann::json{{"file_path", picked->string()}};
+}
+
+}  // namespace
+
+void start_telemetry_replay(const Files& files, shell::DialogService& dialogs,
+                            const telemetry::ReplayController& replay, shell::Reply reply) {
+  const auto folder = files.recordings_folder();
+  if (!folder) {
+    log()->error("Failed to get telemetry path: {}", folder.error());
+    reply(reject("Failed to get telemetry path"));
+    return;
+  }
+  log()->info("Telemetry path: {}", folder->string());
+  shell::FileDialogRequest request;
+  request.start_folder = *folder;
+  // The answer comes when the user has chosen; the main thread does not wait for it.
+  dialogs.pick_file(std::move(request), [replay, reply = std::move(reply)](auto picked) {
+    reply(replay_picked(replay, picked));
+  });
+}
+
+CommandResult stop_telemetry_replay(const telemetry::ReplayController& replay) {
+  if (auto stopped = replay.stop_replay(); !stopped) return reject(stopped.error());
+  return answer_null();
+}
+
+CommandResult effect_profile_test(const telemetry::ReplayController& replay,
+                                  const std::string& file_name) {
+  std::string name = file_name + ".jsonl.gz";
+  std::replace(name.begin(), name.end(), '\\', '/');
+  const auto recording = telemetry::find_builtin_recording(name);
+  if (!recording) return reject("Failed to get file");
+  if (auto started =
+          replay.start_replay({telemetry::EmbeddedFile{recording->file_name, recording->bytes}});
+      !started) {
+    return reject(started.error());
+  }
+  return answer_null();
+}
+
+}  // namespace commands
