@@ -20,6 +20,12 @@ telemetry::Acceleration acceleration(float in_g) { return {in_g * g, in_g}; }
 
 }  // namespace
 
+telemetry::CarState standing_car_state(std::int32_t rpm) {
+  telemetry::CarState state;
+  state.rpm = rpm;
+  return state;
+}
+
 telemetry::CarState scripted_car_state(double seconds) {
   const double t = std::fmod(seconds, lap_seconds);
   telemetry::CarState s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,10 @@
 #include "telemetry/car_state.hpp"
 
 namespace fake_udp {
+
+// The car standing in neutral with every value at rest but the engine speed, as the step mode
+// shows it.
+telemetry::CarState standing_car_state(std::int32_t rpm);
 
 // A scripted lap of 60 s, repeated: accelerate through the gears, brake with ABS into a corner,
 // steer through it, and start again one lap further.

@@ -1,13 +1,17 @@
 // Plays the game's side of the Assetto Corsa remote-telemetry interface for tests and demos: a UDP
 // server on 127.0.0.1 that answers handshakes, streams car records to the subscriber at a given
 // rate (from a scripted drive, a steady drive or a recording) and notes every request it gets on
-// standard output, one line each: "handshake", "subscribe", "dismiss".
+// standard output, one line each: "handshake", "subscribe", "dismiss". With --steps N the car
+// stands and, from the first subscription on, starts its engine N times
+// (fake_common/step_mode.hpp): each start is sent at once, outside the rate, and noted as
+// "step NANOSECONDS".
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -15,6 +19,7 @@
 #include "drive.hpp"
 #include "fake_common/flags.hpp"
 #include "fake_common/parse_number.hpp"
+#include "fake_common/step_mode.hpp"
 #include "fake_common/stop_signal.hpp"
 #include "gaugelet/udp_socket.hpp"
 
@@ -26,6 +31,7 @@ using Seconds = std::chrono::duration<double>;
 constexpr std::string_view usage =
     "usage: fake_ac [--port N] [--drive lap|steady] [--recording FILE.jsonl.gz] [--rate HZ]\n"
     "               [--stream-seconds S] [--seconds S] [--repeat N] [--nan on|off]\n"
+    "               [--steps N]\n"
     "Streams for --stream-seconds after the first subscription (0: for ever), then goes quiet\n"
     "but keeps answering; ends after --seconds (0: when stopped). --repeat sends each record N\n"
     "times in a row (a game that sends faster than it updates); --nan on puts NaN in car_slope.\n";
@@ -39,6 +45,7 @@ struct Options {
   double seconds = 0;
   std::uint64_t repeat = 1;
   bool nan = false;
+  std::uint32_t steps = 0;  // 0: no step mode
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -71,6 +78,9 @@ std::optional<Options> parse(int argc, char** argv) {
     if (flag == "--nan") {
       o.nan = value == "on";
       return value == "on" || value == "off";
+    }
+    if (flag == "--steps") {
+      return fake_common::parse_number(value, o.steps) && o.steps > 0;
     }
     return false;
   };
@@ -110,12 +120,17 @@ int main(int argc, char** argv) {
   std::printf("listening %u\n", socket->local_endpoint().port());
   std::fflush(stdout);
 
+  // The step mode's schedule begins with the first subscription.
+  std::optional<fake_common::StepMode> steps;
+
   // Every --repeat records the game moves on; until then it sends the same record again.
   std::optional<gaugelet::ac_udp::RtCarInfo> repeated;
   const auto record_at = [&](double seconds, std::uint64_t count) {
     if (repeated && count % options->repeat != 0) return *repeated;
     gaugelet::ac_udp::RtCarInfo record;
-    if (options->steady) {
+    if (steps) {
+      record = fake_ac::car_info_from_state(fake_udp::standing_car_state(steps->rpm()));
+    } else if (options->steady) {
       record = fake_ac::steady_car_info();
     } else {
       record = fake_ac::car_info_from_state(recording ? recording->at(seconds)
@@ -141,13 +156,18 @@ int main(int argc, char** argv) {
     const bool streaming =
         subscriber &&
         (options->stream_seconds == 0 || now - *streaming_since < Seconds(options->stream_seconds));
-    if (streaming && now >= next_send) {
+    const bool stepped = streaming && steps && steps->advance(now);
+    if (streaming && (now >= next_send || stepped)) {
       const double seconds = Seconds(now - started).count();
-      (void)socket->send_to(fake_ac::car_info_datagram(record_at(seconds, sent++)), *subscriber);
-      next_send = std::max(next_send + period, now);
+      const auto datagram = fake_ac::car_info_datagram(record_at(seconds, sent++));
+      const auto sent_at = Clock::now();
+      (void)socket->send_to(datagram, *subscriber);
+      if (stepped) fake_common::note_step(sent_at);
+      if (now >= next_send) next_send = std::max(next_send + period, now);
       continue;
     }
-    const auto wait = streaming ? next_send - now : Clock::duration(std::chrono::milliseconds(50));
+    const auto next_wake = steps ? std::min(next_send, steps->next_change()) : next_send;
+    const auto wait = streaming ? next_wake - now : Clock::duration(std::chrono::milliseconds(50));
     auto request = socket->receive(buffer, wait);
     if (!request || request->size != gaugelet::ac_udp::request_size) continue;
     switch (std::to_integer<int>(buffer[8])) {
@@ -161,6 +181,9 @@ int main(int argc, char** argv) {
         note("subscribe");
         subscriber = request->sender;
         if (!streaming_since) streaming_since = Clock::now();
+        if (options->steps > 0 && !steps) {
+          steps.emplace(options->steps, *streaming_since, std::random_device{}());
+        }
         next_send = Clock::now();
         break;
       case 3:

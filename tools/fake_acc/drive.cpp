@@ -45,6 +45,14 @@ Sample steady_sample() {
   return s;
 }
 
+Sample standing_sample(std::int32_t rpm, std::int32_t car_index) {
+  Sample s;
+  s.physics.gear = 1;
+  s.physics.rpm = rpm;
+  s.car_index = car_index;
+  return s;
+}
+
 Sample scripted_sample(double seconds) {
   const double in_lap = std::fmod(seconds, lap_seconds);
   const auto t = static_cast<float>(in_lap);

@@ -21,6 +21,10 @@ struct Sample {
 // field. Car 2 has a steering lock of 240 degrees.
 Sample steady_sample();
 
+// The car standing in neutral with every value at rest but the engine speed, as the step mode
+// shows it.
+Sample standing_sample(std::int32_t rpm, std::int32_t car_index);
+
 // A scripted lap of 60 s, repeated: accelerate through the gears, brake with ABS into a corner,
 // steer through it, and start again one lap further.
 Sample scripted_sample(double seconds);

@@ -1,9 +1,14 @@
 // Plays the game's side of the ACC and AC Evo pages for tests and demos: creates the three pages,
 // writes the physics page at the game's rate (ACC: about 300 Hz) and the graphics page at a lower
 // one, from a scripted drive or a recording, until stopped (SIGINT, SIGTERM) or --seconds pass.
+// With --steps N the car stands and starts its engine N times (fake_common/step_mode.hpp): each
+// start is written to the physics page at once, outside the page's rate, and noted on standard
+// output as "step NANOSECONDS".
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -12,6 +17,7 @@
 #include "drive.hpp"
 #include "fake_common/flags.hpp"
 #include "fake_common/parse_number.hpp"
+#include "fake_common/step_mode.hpp"
 #include "fake_common/stop_signal.hpp"
 
 namespace {
@@ -21,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view usage =
     "usage: fake_acc [--variant acc|evo] [--drive lap|steady] [--recording FILE.jsonl.gz]\n"
     "                [--car-index N] [--status N] [--rate HZ] [--graphics-rate HZ]\n"
-    "                [--prefix P] [--seconds S]\n"
+    "                [--prefix P] [--seconds S] [--steps N]\n"
     "Pages: Local\\<P>acpmf_physics, Local\\<P>acpmf_graphics, Local\\<P>acpmf_static\n";
 
 struct Options {
@@ -33,7 +39,8 @@ struct Options {
   double rate = 300;
   double graphics_rate = 60;
   std::string prefix;
-  double seconds = 0;  // 0: until stopped
+  double seconds = 0;       // 0: until stopped
+  std::uint32_t steps = 0;  // 0: no step mode
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -76,6 +83,9 @@ std::optional<Options> parse(int argc, char** argv) {
     if (flag == "--seconds") {
       return fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
     }
+    if (flag == "--steps") {
+      return fake_common::parse_number(value, o.steps) && o.steps > 0;
+    }
     return false;
   };
   if (!fake_common::for_each_flag(argc, argv, take)) return std::nullopt;
@@ -115,6 +125,8 @@ int main(int argc, char** argv) {
   std::int32_t graphics_id = 0;
   auto next_graphics = start;
   auto next_physics = start;
+  std::optional<fake_common::StepMode> steps;
+  if (options->steps > 0) steps.emplace(options->steps, start, std::random_device{}());
   std::printf("fake_acc: publishing %s pages %s, %s, %s\n", options->ac_evo ? "AC Evo" : "ACC",
               names.physics.c_str(), names.graphics.c_str(), names.static_page.c_str());
   std::fflush(stdout);
@@ -123,7 +135,9 @@ int main(int argc, char** argv) {
     const auto now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - start).count();
     if (options->seconds > 0 && seconds >= options->seconds) break;
-    fake_acc::Sample sample = recording         ? recording->at(seconds)
+    const bool stepped = steps && steps->advance(now);
+    fake_acc::Sample sample = steps ? fake_acc::standing_sample(steps->rpm(), options->car_index)
+                              : recording       ? recording->at(seconds)
                               : options->steady ? fake_acc::steady_sample()
                                                 : fake_acc::scripted_sample(seconds);
     if (now >= next_graphics) {
@@ -134,9 +148,14 @@ int main(int argc, char** argv) {
       next_graphics += std::chrono::duration_cast<Clock::duration>(graphics_period);
     }
     sample.physics.packet_id = ++physics_id;
+    const auto written = Clock::now();
     pages.write_physics(sample.physics);
-    next_physics += std::chrono::duration_cast<Clock::duration>(physics_period);
-    std::this_thread::sleep_until(next_physics);
+    if (stepped) fake_common::note_step(written);
+    if (now >= next_physics) {
+      next_physics += std::chrono::duration_cast<Clock::duration>(physics_period);
+    }
+    std::this_thread::sleep_until(steps ? std::min(next_physics, steps->next_change())
+                                        : next_physics);
   }
   return 0;
 }

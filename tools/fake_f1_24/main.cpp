@@ -1,12 +1,16 @@
 // Plays the game's side of the F1 24 telemetry for tests and demos: writes the game's settings
 // file (with the chosen port) into a Documents folder, then sends the car-telemetry packet (id 6)
 // and the extended motion packet (id 13) to 127.0.0.1 at the chosen rate, from a scripted drive,
-// a steady drive or a recording, until stopped (SIGINT, SIGTERM) or --seconds pass.
+// a steady drive or a recording, until stopped (SIGINT, SIGTERM) or --seconds pass. With
+// --steps N the car stands and starts its engine N times (fake_common/step_mode.hpp): each start
+// is sent at once, outside the rate, and noted on standard output as "step NANOSECONDS".
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,6 +19,7 @@
 #include "f1_wire.hpp"
 #include "fake_common/flags.hpp"
 #include "fake_common/parse_number.hpp"
+#include "fake_common/step_mode.hpp"
 #include "fake_common/stop_signal.hpp"
 #include "gaugelet/f1_24_settings.hpp"
 #include "gaugelet/udp_socket.hpp"
@@ -28,6 +33,7 @@ using Seconds = std::chrono::duration<double>;
 constexpr std::string_view usage =
     "usage: fake_f1_24 [--documents DIR] [--port N] [--drive lap|steady]\n"
     "                  [--recording FILE.jsonl.gz] [--rate HZ] [--player-index N] [--seconds S]\n"
+    "                  [--steps N]\n"
     "Writes DIR/My Games/F1 24/hardwaresettings/hardware_settings_config.xml (DIR: the user's\n"
     "Documents folder unless given), then sends packets 6 and 13 to 127.0.0.1:N.\n";
 
@@ -38,7 +44,8 @@ struct Options {
   std::string recording;
   double rate = 60;
   std::uint8_t player_index = 0;
-  double seconds = 0;  // 0: until stopped
+  double seconds = 0;       // 0: until stopped
+  std::uint32_t steps = 0;  // 0: no step mode
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -69,6 +76,9 @@ std::optional<Options> parse(int argc, char** argv) {
     }
     if (flag == "--seconds") {
       return fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
+    }
+    if (flag == "--steps") {
+      return fake_common::parse_number(value, o.steps) && o.steps > 0;
     }
     return false;
   };
@@ -135,21 +145,29 @@ int main(int argc, char** argv) {
   const auto started = Clock::now();
   const auto period = std::chrono::duration_cast<Clock::duration>(Seconds(1.0 / options->rate));
   auto next = started;
+  std::optional<fake_common::StepMode> steps;
+  if (options->steps > 0) steps.emplace(options->steps, started, std::random_device{}());
   fake_f1_24::Frame frame{.player_car_index = options->player_index};
   while (!fake_common::stop_requested()) {
-    const double seconds = Seconds(Clock::now() - started).count();
+    const auto now = Clock::now();
+    const double seconds = Seconds(now - started).count();
     if (options->seconds > 0 && seconds >= options->seconds) break;
+    const bool stepped = steps && steps->advance(now);
     const auto state =
-        options->steady
+        steps ? fake_f1_24::state_from_car_state(fake_udp::standing_car_state(steps->rpm()))
+        : options->steady
             ? fake_f1_24::steady_state()
             : fake_f1_24::state_from_car_state(recording ? recording->at(seconds)
                                                          : fake_udp::scripted_car_state(seconds));
     frame.session_time = static_cast<float>(seconds);
-    (void)socket->send_to(fake_f1_24::car_telemetry_packet(state.car_telemetry, frame), game_port);
+    const auto telemetry = fake_f1_24::car_telemetry_packet(state.car_telemetry, frame);
+    const auto sent_at = Clock::now();
+    (void)socket->send_to(telemetry, game_port);
+    if (stepped) fake_common::note_step(sent_at);
     (void)socket->send_to(fake_f1_24::motion_ex_packet(state.motion, frame), game_port);
     ++frame.number;
-    next += period;
-    std::this_thread::sleep_until(next);
+    if (now >= next) next += period;
+    std::this_thread::sleep_until(steps ? std::min(next, steps->next_change()) : next);
   }
   return 0;
 }

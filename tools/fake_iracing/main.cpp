@@ -2,20 +2,28 @@
 // data-valid signal at the game's rate, from a scripted drive or from a recording.
 //
 //   fake_iracing [--script drive|steady] [--recording FILE] [--rate HZ] [--duration SECONDS]
+//                [--steps N]
 //
+// With --steps N the car stands and starts its engine N times (fake_common/step_mode.hpp): each
+// start is published at once, outside the rate, and noted on standard output as
+// "step NANOSECONDS".
 // Runs until the duration or the recording ends, or until SIGINT/SIGTERM; the page and the
 // signal are removed on exit.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
 #include "drive.hpp"
+#include "fake_common/parse_number.hpp"
+#include "fake_common/step_mode.hpp"
 #include "fake_common/stop_signal.hpp"
 #include "gaugelet/iracing_page.hpp"
 #include "recording_feed.hpp"
@@ -28,12 +36,13 @@ struct Options {
   std::optional<std::string> recording;
   double rate = 60.0;
   std::optional<double> duration;
+  std::uint32_t steps = 0;  // 0: no step mode
 };
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "fake_iracing: " << problem << "\n"
             << "usage: fake_iracing [--script drive|steady] [--recording FILE] [--rate HZ]"
-               " [--duration SECONDS]\n";
+               " [--duration SECONDS] [--steps N]\n";
   std::exit(2);
 }
 
@@ -64,6 +73,10 @@ Options parse(int argc, char** argv) {
       options.rate = positive_number(value, "--rate");
     } else if (arg == "--duration") {
       options.duration = positive_number(value, "--duration");
+    } else if (arg == "--steps") {
+      if (!fake_common::parse_number(value, options.steps) || options.steps == 0) {
+        usage("--steps needs a positive whole number");
+      }
     } else {
       usage("unknown option " + arg);
     }
@@ -94,11 +107,19 @@ int run(const Options& options) {
       std::chrono::duration<double>(1.0 / options.rate));
   const Clock::time_point start = Clock::now();
   Clock::time_point next = start;
+  std::optional<fake_common::StepMode> steps;
+  if (options.steps > 0) steps.emplace(options.steps, start, std::random_device{}());
   while (!fake_common::stop_requested()) {
+    const auto now = Clock::now();
     const double seconds = std::chrono::duration<double>(next - start).count();
     if (options.duration && seconds >= *options.duration) break;
+    const bool stepped = steps && steps->advance(now);
     Sample sample;
-    if (recording) {
+    if (steps) {
+      telemetry::CarState standing;
+      standing.rpm = steps->rpm();
+      sample = sample_from_car_state(standing);
+    } else if (recording) {
       const auto state = recording->at(seconds);
       if (!state) break;
       sample = sample_from_car_state(*state);
@@ -106,10 +127,12 @@ int run(const Options& options) {
       sample = options.script == "steady" ? steady_drive() : scripted_drive(seconds);
     }
     sample["SessionTime"] = seconds;
+    const auto published = Clock::now();
     writer.publish(sample);
     event.post();
-    next += period;
-    std::this_thread::sleep_until(next);
+    if (stepped) fake_common::note_step(published);
+    if (now >= next) next += period;
+    std::this_thread::sleep_until(steps ? std::min(next, steps->next_change()) : next);
   }
 
   writer.set_connected(false);

@@ -11,6 +11,7 @@
 
 #include "fake_common/testing/child_process.hpp"
 #include "fake_common/testing/provider_session.hpp"
+#include "fake_common/testing/step_session.hpp"
 #include "gaugelet/udp_socket.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/sources/ac_udp.hpp"
@@ -130,6 +131,24 @@ TEST(AcSession, ARepeatedRecordHoldingNanIsNoNewSample) {
   EXPECT_GE(car_states, 10);
   EXPECT_LE(car_states, 40);
   EXPECT_LT(cpu, 1.0);  // generous: a spinning read loop takes about the whole 2 s
+}
+
+TEST(AcSession, StepModeStartsTheEngineAtTheNotedInstantsOnceSubscribed) {
+  const std::uint16_t port = free_port();
+  ChildProcess game({FAKE_AC_PATH, "--port", std::to_string(port), "--steps", "20"});
+  ASSERT_EQ(game.read_line(5000ms), "listening " + std::to_string(port));
+  telemetry::TelemetryProvider provider(ac_source_on(port));
+  auto receiver = provider.subscribe_telemetry();
+  const auto seen = fake_common::testing::watch_steps(game, receiver, 3);
+  EXPECT_EQ(fake_common::testing::check_steps(seen, 3), "");
+}
+
+TEST(AcSession, StepCountMustBeAPositiveWholeNumber) {
+  for (const char* steps : {"0", "-1", "1.5", "x"}) {
+    ChildProcess game({FAKE_AC_PATH, "--port", "0", "--steps", steps});
+    const int status = game.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << steps;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "acc_game_pages.hpp"
 #include "fake_common/testing/child_process.hpp"
+#include "fake_common/testing/step_session.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/sources/acc.hpp"
 #include "test_names.hpp"
@@ -95,6 +96,23 @@ TEST(AccProvider, NothingIsAnnouncedWhileNoGameRuns) {
   auto receiver = provider.subscribe_telemetry();
   EXPECT_FALSE(next_of<telemetry::StartSession>(receiver, 2500ms).has_value());
   EXPECT_FALSE(provider.current_session().has_value());
+}
+
+TEST(AccProvider, StepModeStartsTheEngineAtTheNotedInstants) {
+  const std::string prefix = testing::unique_prefix();
+  telemetry::TelemetryProvider provider(sources_for(prefixed_page_names(prefix)));
+  auto receiver = provider.subscribe_telemetry();
+  ChildProcess acc({FAKE_ACC_PATH, "--prefix", prefix, "--steps", "20"});
+  const auto seen = fake_common::testing::watch_steps(acc, receiver, 3);
+  EXPECT_EQ(fake_common::testing::check_steps(seen, 3), "");
+}
+
+TEST(AccProvider, StepCountMustBeAPositiveWholeNumber) {
+  for (const char* steps : {"0", "-1", "1.5", "x", ""}) {
+    ChildProcess acc({FAKE_ACC_PATH, "--prefix", testing::unique_prefix(), "--steps", steps});
+    const int status = acc.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << steps;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "f1_wire.hpp"
 #include "fake_common/testing/child_process.hpp"
 #include "fake_common/testing/provider_session.hpp"
+#include "fake_common/testing/step_session.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/sources/f1_24.hpp"
 #include "telemetry/sources/f1_24_convert.hpp"
@@ -146,6 +147,27 @@ TEST(F124FakeGame, ScriptedDrivePacketsConvertBackToTheDrive) {
     EXPECT_FLOAT_EQ(back.wheels.front_left.suspension_travel,
                     drive.wheels.front_left.suspension_travel)
         << seconds;
+  }
+}
+
+TEST_F(F124Session, StepModeStartsTheEngineAtTheNotedInstants) {
+  ChildProcess game({FAKE_F1_24_PATH, "--documents", documents_.string(), "--port",
+                     std::to_string(port_), "--steps", "20"});
+  ASSERT_TRUE(game.read_line(5000ms).has_value());  // the settings line
+  ASSERT_TRUE(game.read_line(5000ms).has_value());  // the port line
+  std::vector<std::unique_ptr<telemetry::TelemetrySource>> sources;
+  sources.push_back(telemetry::make_f1_24_source());
+  telemetry::TelemetryProvider provider(std::move(sources));
+  auto receiver = provider.subscribe_telemetry();
+  const auto seen = fake_common::testing::watch_steps(game, receiver, 3);
+  EXPECT_EQ(fake_common::testing::check_steps(seen, 3), "");
+}
+
+TEST_F(F124Session, StepCountMustBeAPositiveWholeNumber) {
+  for (const char* steps : {"0", "-1", "1.5", "x"}) {
+    ChildProcess game({FAKE_F1_24_PATH, "--documents", documents_.string(), "--steps", steps});
+    const int status = game.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << steps;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "concurrency/testing/eventually.hpp"
 #include "fake_common/testing/child_process.hpp"
+#include "fake_common/testing/step_session.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/sources/iracing_source.hpp"
 
@@ -140,6 +141,22 @@ TEST(IRacingSession, FakeGameRemovesItsPageOnSigint) {
   ASSERT_TRUE(wait_for_page(true, 5s));
   EXPECT_EQ(game.stop(SIGINT), 0);
   EXPECT_TRUE(wait_for_page(false, 2s));
+}
+
+TEST(IRacingSession, StepModeStartsTheEngineAtTheNotedInstants) {
+  ChildProcess game({FAKE_IRACING_PATH, "--steps", "20"});
+  telemetry::TelemetryProvider provider(iracing_only());
+  auto receiver = provider.subscribe_telemetry();
+  const auto seen = fake_common::testing::watch_steps(game, receiver, 3);
+  EXPECT_EQ(fake_common::testing::check_steps(seen, 3), "");
+}
+
+TEST(IRacingSession, StepCountMustBeAPositiveWholeNumber) {
+  for (const char* steps : {"0", "-1", "1.5", "x"}) {
+    ChildProcess game({FAKE_IRACING_PATH, "--steps", steps});
+    const int status = game.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << steps;
+  }
 }
 
 }  // namespace
