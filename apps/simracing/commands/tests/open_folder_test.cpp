@@ -10,7 +10,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command_harness.hpp"
@@ -36,24 +35,27 @@ class FakePrograms {
     std::filesystem::remove_all(folder_, ignored);
   }
 
-  // A program that records its arguments, one a line, and exits with `status`.
+  // A program that records its arguments, one a line, then a last line "end" that tells a
+  // reader the record is whole, and exits with `status`.
   void add(const std::string& name, int status) {
     const auto program = folder_ / "bin" / name;
-    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log(name).string()
-                           << "'\nexit " << status << "\n";
+    std::ofstream(program) << "#!/bin/sh\n{ printf '%s\\n' \"$@\"; echo end; } > '"
+                           << log(name).string() << "'\nexit " << status << "\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   }
   // The arguments `name` was started with, once it has run; nothing if it never ran.
   std::optional<std::vector<std::string>> arguments(const std::string& name) const {
-    if (!concurrency::testing::eventually([&] { return std::filesystem::exists(log(name)); },
-                                          std::chrono::seconds(3))) {
-      return std::nullopt;
-    }
-    // The program writes its file at once; give it the moment to finish.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::vector<std::string> lines;
-    std::ifstream file(log(name));
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    const bool whole = concurrency::testing::eventually(
+        [&] {
+          lines.clear();
+          std::ifstream file(log(name));
+          for (std::string line; std::getline(file, line);) lines.push_back(line);
+          return !lines.empty() && lines.back() == "end";
+        },
+        std::chrono::seconds(3));
+    if (!whole) return std::nullopt;
+    lines.pop_back();
     return lines;
   }
   void forget(const std::string& name) { std::filesystem::remove(log(name)); }
