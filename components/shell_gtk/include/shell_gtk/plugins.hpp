@@ -6,6 +6,7 @@
 #include "analytics/analytics.hpp"
 #include "shell/app_handle.hpp"
 #include "shell/commands.hpp"
+#include "updater/updater.hpp"
 
 namespace shell_gtk {
 
@@ -37,5 +38,20 @@ void add_global_shortcut_plugin(shell::CommandRegistry& commands, shell::AppHand
 // "plugin:analytics|track_event" {event, props?: {text: text}}: records the usage event; null.
 void add_analytics_plugin(shell::CommandRegistry& commands,
                           std::shared_ptr<analytics::Analytics> usage);
+
+// "plugin:updater|check" {}: the newer release as {version, currentVersion, date, body}, or null
+// when there is none; null at once when no update address is configured.
+// "plugin:updater|download_and_install" {}: downloads the release the last check found, each step
+// as the event "updater://download" ({event: "Started", data: {contentLength}}, {event:
+// "Progress", data: {chunkLength}}, {event: "Finished"}), verifies its signature and only then
+// replaces the configured target file; null once installed. Both wait on the network on the
+// plugin's own worker thread, one call after the other, never on the main thread; a failure is a
+// rejection with its text.
+// The returned owner keeps that thread: hold it while the event loop runs and drop it before
+// `app` goes (a call in progress is stopped); later calls are refused.
+class UpdaterPlugin;
+[[nodiscard]] std::shared_ptr<UpdaterPlugin> add_updater_plugin(shell::CommandRegistry& commands,
+                                                                shell::AppHandle& app,
+                                                                updater::UpdaterConfig config);
 
 }  // namespace shell_gtk
