@@ -261,7 +261,7 @@ class GtkShell final : public Shell {
   shell::StateRegistry registry_;
   CommandTable table_;
   QueuedEventSink sink_;
-  GtkDialogService dialogs_;
+  GtkDialogService dialogs_{config_.automation};
   SetupHook setup_hook_;
   std::atomic<bool> restart_requested_ = false;
   GtkWidget* window_ = nullptr;
