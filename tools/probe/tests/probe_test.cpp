@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +16,16 @@
 
 #include "concurrency/testing/eventually.hpp"
 #include "concurrency/thread.hpp"
+#include "platform/restart.hpp"
+#include "seat_capture/monitor_capture.hpp"
+#include "seat_capture/tone.hpp"
 #include "seat_capture/virtual_seat.hpp"
 #include "telemetry/builtin_recordings.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/gzip_line_reader.hpp"
 #include "telemetry/gzip_writer.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -143,35 +151,49 @@ TEST(Probe, RefusesWhatItCannotRun) {
 }
 
 // The probe started in a process group of its own (so that a restarted probe, which stays in
-// it, can be signalled too), with its standard output and error read apart.
+// it, can be signalled too), with its standard output and error read apart. Every wait is
+// bounded: letting go of it kills the whole group, and the readers stop even when some process
+// still holds the other end of a pipe.
 class RunningProbe {
  public:
   explicit RunningProbe(std::vector<std::string> arguments) {
     int out[2];
     int err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
     arguments.insert(arguments.begin(), DREVANE_PROBE);
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    child_ = ::fork();
-    if (child_ == 0) {
-      ::setpgid(0, 0);
-      ::dup2(out[1], STDOUT_FILENO);
-      ::dup2(err[1], STDERR_FILENO);
-      for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
-      ::execv(DREVANE_PROBE, argv.data());
-      ::_exit(127);
-    }
-    ::setpgid(child_, child_);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int failed =
+        ::posix_spawn(&child_, DREVANE_PROBE, &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
+    if (failed != 0) {
+      ::close(out[0]);
+      ::close(err[0]);
+      throw std::runtime_error("the probe did not start");
+    }
+    group_ = child_;
     out_reader_ = read_all(out[0], out_);
     err_reader_ = read_all(err[0], err_);
   }
   ~RunningProbe() {
-    ::kill(-child_, SIGKILL);
-    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    ::kill(-group_, SIGKILL);
+    if (child_ > 0) {
+      concurrency::testing::eventually([&] { return ::waitpid(child_, nullptr, WNOHANG) != 0; });
+    }
   }
 
   std::string out() const {
@@ -188,8 +210,9 @@ class RunningProbe {
     for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
     return count;
   }
-  void signal_group(int signal) const { ::kill(-child_, signal); }
-  // Waits for the first probe to end; its exit code, or -1 when it did not end in time.
+  void signal_group(int signal) const { ::kill(-group_, signal); }
+  // Waits for the first probe to end; its exit code, 128 + the signal that ended it, or -1 when
+  // it did not end in time.
   int wait_for_exit() {
     const bool ended = concurrency::testing::eventually([&] {
       int status = 0;
@@ -207,9 +230,13 @@ class RunningProbe {
 
  private:
   std::jthread read_all(int fd, std::string& into) {
-    return concurrency::start_thread("probe output", [this, fd, &into] {
+    return concurrency::start_thread("probe output", [this, fd, &into](std::stop_token stop) {
       char chunk[4096];
-      for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) {
+      while (!stop.stop_requested()) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got <= 0) break;
         std::lock_guard lock(mutex_);
         into.append(chunk, static_cast<std::size_t>(got));
       }
@@ -219,6 +246,7 @@ class RunningProbe {
   }
 
   pid_t child_ = -1;
+  pid_t group_ = -1;
   int code_ = -1;
   mutable std::mutex mutex_;
   std::string out_;
@@ -256,6 +284,51 @@ TEST(ProbeOnASeat, InterruptOrTerminateEndsAPlayingProbeCleanlyWithJsonOnlyOnIts
     EXPECT_EQ(probe.count_in_err("stopping stream"), 1u) << probe.err();
     expect_json_lines_only(probe.out());
   }
+}
+
+// What the probe's seat search prints when the sound server has no output device at all, each
+// line counted on its own (log lines of other threads may come between them).
+bool printed_no_device_search(const RunningProbe& probe, std::size_t times) {
+  return probe.count_in_err("No matching output device found for: \"\" [channels: 8]\n") >= times &&
+         probe.count_in_err(
+             "No matching output device found for: \"Debug Brannoc (Realtek(R) "
+             "Audio)\" [channels: 2]\n") >= times &&
+         probe.count_in_err("Available output devices: \n") >= 2 * times;
+}
+
+TEST(ProbeOnASeat, APlayingProbeOutlivesTheSeatUnpluggedAndPlaysAgainWhenItIsBack) {
+  seat_capture::VirtualSeat seat(seat_capture::VirtualSeat::Kind::Seat);
+  RunningProbe probe({"--builtin", "ACC Game", "--play"});
+  ASSERT_TRUE(concurrency::testing::eventually([&] {
+    return probe.count_in_err("playing stream") == 1;
+  })) << probe.err();
+
+  seat.unplug();
+  // The stream error restarts the probe; the new one finds no device and keeps searching.
+  EXPECT_EQ(probe.wait_for_exit(), platform::kRestartExitCode & 0xFF) << probe.err();
+  ASSERT_TRUE(concurrency::testing::eventually([&] { return printed_no_device_search(probe, 3); }))
+      << probe.err();
+  EXPECT_GE(probe.count_in_err("DeviceNotAvailable"), 1u) << probe.err();
+  EXPECT_GE(probe.count_in_err("Setup failed: NoDeviceFoundError"), 3u) << probe.err();
+
+  seat.plug_seat();
+  seat_capture::MonitorCapture capture(seat.sink(), seat.channels(), seat.channel_map());
+  ASSERT_TRUE(concurrency::testing::eventually([&] {
+    return probe.count_in_err("playing stream") == 2;
+  })) << probe.err();
+  // The replay's car states drive the effects again: the seat's channels carry sound.
+  EXPECT_TRUE(concurrency::testing::eventually([&] {
+    const auto frames = capture.last_frames(seat_capture::kCaptureRate / 4);
+    for (std::uint16_t channel = 0; channel < seat.channels(); ++channel) {
+      if (seat_capture::channel_rms(frames, seat.channels(), channel) > 0.01) return true;
+    }
+    return false;
+  }));
+
+  probe.signal_group(SIGTERM);
+  ASSERT_TRUE(probe.outputs_closed()) << probe.err();
+  EXPECT_EQ(probe.count_in_err("Segmentation"), 0u);
+  expect_json_lines_only(probe.out());
 }
 
 }  // namespace

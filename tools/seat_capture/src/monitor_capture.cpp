@@ -1,22 +1,33 @@
 #include "seat_capture/monitor_capture.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
+#include "child.hpp"
 #include "concurrency/thread.hpp"
 
 namespace seat_capture {
+namespace {
+
+using namespace std::chrono_literals;
+
+// parec ends at once on SIGTERM; a capture that does not is killed.
+constexpr auto kStopLimit = 5s;
+constexpr int kPollMilliseconds = 100;
+
+}  // namespace
 
 MonitorCapture::MonitorCapture(const std::string& sink, std::uint16_t channels,
                                std::string_view channel_map)
     : channels_(channels) {
   int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> arguments{"parec",
                                      "-d",
                                      sink + ".monitor",
@@ -26,34 +37,30 @@ MonitorCapture::MonitorCapture(const std::string& sink, std::uint16_t channels,
                                      "--channels=" + std::to_string(channels),
                                      "--channel-map=" + std::string(channel_map),
                                      "--latency-msec=10"};
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  child_ = fork();
-  if (child_ == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    execvp("parec", argv.data());
-    _exit(127);
-  }
+  child_ = start_child(arguments, fds[1]);
   close(fds[1]);
   pipe_ = fds[0];
-  reader_ = concurrency::start_thread("monitor capture", [this] { read_loop(pipe_); });
+  if (child_ == -1) {
+    close(pipe_);
+    throw std::runtime_error("parec could not start");
+  }
+  reader_ = concurrency::start_thread(
+      "monitor capture", [this](std::stop_token stop) { read_loop(std::move(stop), pipe_); });
 }
 
 MonitorCapture::~MonitorCapture() {
   kill(child_, SIGTERM);
-  int status = 0;
-  waitpid(child_, &status, 0);
-  reader_.join();
+  reap_child(child_, kStopLimit);
+  reader_ = {};
   close(pipe_);
 }
 
-void MonitorCapture::read_loop(int fd) {
+void MonitorCapture::read_loop(std::stop_token stop, int fd) {
   std::vector<char> pending;
   char chunk[16384];
-  for (;;) {
+  while (!stop.stop_requested()) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, kPollMilliseconds) <= 0) continue;
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got <= 0) return;
     pending.insert(pending.end(), chunk, chunk + got);

@@ -1,31 +1,30 @@
 #include "seat_capture/virtual_seat.hpp"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "child.hpp"
+
 namespace seat_capture {
 namespace {
 
-// Runs the virtual-seat script with its arguments; argument vector, no shell.
+using namespace std::chrono_literals;
+
+// The script waits up to 10 s for a daemon to answer and 5 s for one to stop; pactl answers at
+// once.
+constexpr auto kScriptLimit = 30s;
+constexpr auto kPactlLimit = 10s;
+
+// Runs the virtual-seat script with its arguments.
 int run_script(const std::vector<std::string>& arguments) {
   std::vector<std::string> all{"bash", DREVANE_VIRTUAL_SEAT_SCRIPT};
   all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    execvp("bash", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run_child(all, kScriptLimit);
 }
 
 std::string kind_argument(VirtualSeat::Kind kind) {
@@ -64,13 +63,9 @@ VirtualSeat::~VirtualSeat() {
 }
 
 void VirtualSeat::unplug() {
-  const pid_t child = fork();
-  if (child == 0) {
-    execlp("pactl", "pactl", "unload-module", "module-null-sink", static_cast<char*>(nullptr));
-    _exit(127);
+  if (run_child({"pactl", "unload-module", "module-null-sink"}, kPactlLimit) != 0) {
+    throw std::runtime_error("the sink could not be unloaded");
   }
-  int status = 0;
-  waitpid(child, &status, 0);
 }
 
 void VirtualSeat::plug_seat() {

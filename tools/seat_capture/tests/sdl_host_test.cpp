@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -90,12 +91,21 @@ TEST(SdlAudioHost, AServerWithoutAnyOutputIsSearchedWithoutCrashingUntilTheSeatI
   EXPECT_EQ(found->seat.kind, effects::SeatKind::EightChannelSeat);
 }
 
+// SDL itself, not the host (which does not start SDL there): its start copies the server's default
+// sink name, and its hotplug thread does the same after every sink or source change, so a server
+// that names no default sink must not take the process down (the seat's sink unloaded right after
+// a stream started on it reaches the same copy on SDL's own thread).
+TEST(SdlAudioHost, SdlStartsAndStopsOnAServerThatNamesNoDefaultSink) {
+  VirtualSeat server(VirtualSeat::Kind::NoDevice);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    EXPECT_EQ(SDL_GetNumAudioDevices(0), 0);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
 TEST(SdlAudioHost, TheSearchAfterTheSeatWasUnpluggedMidPlayFindsNoDevice) {
-  // Open fault: SDL 2.26's PulseAudio backend reads the server's default sink name without a
-  // null check, and with the audio subsystem up, a sink that vanishes mid-play can take the
-  // process down on SDL's own thread (seen once in a parallel run, not reproduced alone). Until
-  // the host stops depending on that path, this case cannot pass reliably.
-  GTEST_SKIP() << "SDL's PulseAudio backend can crash when the only sink vanishes mid-play";
   VirtualSeat seat(VirtualSeat::Kind::Seat);
   seat_capture::MonitorCapture capture(seat.sink(), seat.channels(), seat.channel_map());
   std::this_thread::sleep_for(2500ms);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,7 +16,7 @@ namespace seat_capture {
 inline constexpr std::uint32_t kCaptureRate = 48000;
 
 // Records a sink's monitor as interleaved float32 frames at kCaptureRate with parec, from
-// construction until the object goes.
+// construction until the object goes (or the sink does). Stopping waits a bounded time.
 class MonitorCapture {
  public:
   MonitorCapture(const std::string& sink, std::uint16_t channels, std::string_view channel_map);
@@ -29,7 +30,7 @@ class MonitorCapture {
   std::uint16_t channels() const { return channels_; }
 
  private:
-  void read_loop(int fd);
+  void read_loop(std::stop_token stop, int fd);
 
   std::uint16_t channels_;
   pid_t child_ = -1;
