@@ -15,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "effects/effect_manager.hpp"
-#include "platform/testing/scripted_audio_host.hpp"
+#include "effect_manager_rig.hpp"
 
 namespace {
 
@@ -73,20 +72,8 @@ double percentile(std::vector<double> sorted, double q) {
 
 void BM_CallbackBlockTime(benchmark::State& state) {
   const auto run_for = std::chrono::seconds(state.range(0));
-  auto host = std::make_shared<platform::testing::ScriptedAudioHost>();
-  auto telemetry = concurrency::Broadcast<telemetry::TelemetryMessage>::create(1024);
-  effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
-                         std::make_shared<analytics::LogAnalytics>(),
-                         [] {
-                           return std::expected<std::filesystem::path, std::string>(
-                               std::unexpected(std::string("none")));
-                         },
-                         [] {}};
-  const effects::Seat seat{effects::SeatKind::EightChannelSeat, "seat"};
-  effects::EffectManager manager(
-      seat, host, platform::OutputDevice{"seat"},
-      platform::OutputConfig{8, kRate, platform::SampleFormat::F32, std::nullopt}, app,
-      telemetry.subscribe(), kFrames);
+  bench::EffectManagerRig rig(kRate, kFrames);
+  auto& [host, telemetry, seat, manager] = rig;
   if (!manager.start_playback(seat)) {
     state.SkipWithError("no stream");
     return;

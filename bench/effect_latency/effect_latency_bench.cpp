@@ -14,9 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "effect_manager_rig.hpp"
 #include "effects/abs_effect.hpp"
-#include "effects/effect_manager.hpp"
-#include "platform/testing/scripted_audio_host.hpp"
 
 namespace {
 
@@ -32,7 +31,8 @@ struct FirstSound {
 
 void BM_BroadcastToOutput(benchmark::State& state) {
   const auto frames = static_cast<std::uint32_t>(state.range(0));
-  auto host = std::make_shared<platform::testing::ScriptedAudioHost>();
+  bench::EffectManagerRig rig(kRate, frames);
+  auto& [host, telemetry, seat, manager] = rig;
   FirstSound first;
   host->set_paced([&](std::span<const std::byte> bytes, Clock::time_point started) {
     const std::span<const float> samples(reinterpret_cast<const float*>(bytes.data()),
@@ -49,19 +49,6 @@ void BM_BroadcastToOutput(benchmark::State& state) {
     }
   });
 
-  auto telemetry = concurrency::Broadcast<telemetry::TelemetryMessage>::create(1024);
-  effects::AppHandle app{std::make_shared<concurrency::Slot<telemetry::Game>>(),
-                         std::make_shared<analytics::LogAnalytics>(),
-                         [] {
-                           return std::expected<std::filesystem::path, std::string>(
-                               std::unexpected(std::string("none")));
-                         },
-                         [] {}};
-  const effects::Seat seat{effects::SeatKind::EightChannelSeat, "seat"};
-  effects::EffectManager manager(
-      seat, host, platform::OutputDevice{"seat"},
-      platform::OutputConfig{8, kRate, platform::SampleFormat::F32, std::nullopt}, app,
-      telemetry.subscribe(), frames);
   std::vector<double> latencies;
   std::mt19937 random(20261214);
   std::uniform_real_distribution<double> phase(0.0, double(frames) / kRate);

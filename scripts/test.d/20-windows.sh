@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows side of the shared-memory and named-event layer with mingw-w64 and runs its
-# tests under wine. Gets the native build folder as $1; the Windows build goes beside it.
+# Builds the Windows side of the shared-memory and named-event layer and of the file writer with
+# mingw-w64 and runs their tests under wine. Gets the native build folder as $1; the Windows build goes beside it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$1/windows-platform"

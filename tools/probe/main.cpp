@@ -22,7 +22,7 @@
 #include "app/seat_search.hpp"
 #include "concurrency/thread.hpp"
 #include "effects/effect_manager.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "platform/restart.hpp"
 #include "platform/stop_signals.hpp"
 #include "telemetry/builtin_recordings.hpp"
@@ -143,7 +143,7 @@ struct FoundSeat {
 // Searches the seat as set-up does until it is found: every failure is logged as "Setup failed:"
 // and the search runs again 500 ms later. Empty when stopped first.
 std::optional<FoundSeat> search_seat(std::stop_token stop) {
-  const auto log = logging::get("app_lib");
+  logging::Target& log = logging::targets::app_lib;
   for (;;) {
     auto host = platform::default_audio_host();
     if (!host) {
@@ -167,7 +167,7 @@ void play_on_seat(std::stop_token stop, effects::TelemetryReceiver telemetry) {
                          [] { return app::settings_path(); }, [] { platform::restart_program(); }};
   effects::EffectManager manager(found->result.seat, found->host, found->result.device,
                                  found->result.config, std::move(app), std::move(telemetry));
-  const auto log = logging::get("app_lib");
+  logging::Target& log = logging::targets::app_lib;
   if (auto started = manager.start_playback(found->result.seat); !started) {
     log->error("Failed to start effects: {}", effects::debug(started.error()));
   } else {

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "concurrency/thread.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace analytics {
 namespace {
 
-auto log() { return logging::get("app_lib::analytics"); }
+logging::Target& log = logging::targets::app_lib_analytics;
 
 // "2026-12-14T20:25:11.123Z"
 std::string utc_text(std::chrono::system_clock::time_point time) {
@@ -44,7 +44,7 @@ Client::~Client() {
   sender_.request_stop();
   sender_.join();
   std::lock_guard lock(mutex_);
-  if (!queue_.empty()) log()->debug("{} usage events dropped unsent at exit", queue_.size());
+  if (!queue_.empty()) log->debug("{} usage events dropped unsent at exit", queue_.size());
 }
 
 void Client::track(std::string_view event, const Properties& properties) {
@@ -53,7 +53,7 @@ void Client::track(std::string_view event, const Properties& properties) {
   queue_.push_back(std::move(entry));
   if (queue_.size() > config_.max_queued) {
     queue_.pop_front();
-    log()->debug("usage event queue full: oldest event dropped");
+    log->debug("usage event queue full: oldest event dropped");
   }
   if (queue_.size() >= config_.batch_size) wake_.notify_all();
 }
@@ -100,14 +100,14 @@ bool Client::send_queued(std::unique_lock<std::mutex>& lock, const std::stop_tok
 
     const bool sent = answer && answer->status >= 200 && answer->status < 300;
     if (sent || (answer && refused_for_good(answer->status))) {
-      if (!sent) log()->warn("usage events refused by the service (status {})", answer->status);
+      if (!sent) log->warn("usage events refused by the service (status {})", answer->status);
       all_delivered = all_delivered && sent;
       failing_ = false;
       continue;
     }
     if (!failing_) {
-      log()->warn("usage events not sent: {}",
-                  answer ? "status " + std::to_string(answer->status) : answer.error());
+      log->warn("usage events not sent: {}",
+                answer ? "status " + std::to_string(answer->status) : answer.error());
     }
     failing_ = true;
     queue_.insert(queue_.begin(), std::make_move_iterator(batch.begin()),

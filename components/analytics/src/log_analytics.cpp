@@ -1,5 +1,5 @@
 #include "analytics/analytics.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace analytics {
 
@@ -9,7 +9,7 @@ void LogAnalytics::track(std::string_view event, const Properties& properties) {
     text += text.empty() ? "" : ", ";
     text += key + ": " + value;
   }
-  logging::get("app_lib::analytics")->debug("usage event {} {{{}}}", event, text);
+  logging::targets::app_lib_analytics->debug("usage event {} {{{}}}", event, text);
 }
 
 }  // namespace analytics

@@ -6,13 +6,13 @@
 #include <ostream>
 #include <string_view>
 
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "platform/file_name.hpp"
 
 namespace board {
 namespace {
 
-constexpr std::string_view kLogTarget = "app_lib::board";
+logging::Target& log = logging::targets::app_lib_board;
 constexpr std::size_t kAnswerBytes = 5;
 constexpr std::uint16_t kHighestHz = 20000;
 constexpr std::uint16_t kLowestHz = 11;
@@ -34,11 +34,10 @@ std::string hex4(std::uint16_t value) {
 void warn_listed_but_not_openable(HidDeviceIds ids, const std::string& error) {
   static std::atomic<bool> said{false};
   if (said.exchange(true)) return;
-  logging::get(kLogTarget)
-      ->warn(
-          "The seat board {}:{} is connected but cannot be opened ({}). On Linux, install the udev "
-          "rule packaging/60-drevane-seat-board.rules (see README) and plug the board in again.",
-          hex4(ids.vendor_id), hex4(ids.product_id), error);
+  log->warn(
+      "The seat board {}:{} is connected but cannot be opened ({}). On Linux, install the udev "
+      "rule packaging/60-drevane-seat-board.rules (see README) and plug the board in again.",
+      hex4(ids.vendor_id), hex4(ids.product_id), error);
 }
 
 }  // namespace
@@ -108,7 +107,7 @@ std::expected<void, std::string> write_output_config(Board& board, const OutputC
     return std::unexpected(written.error());
   }
   if (auto queried = board.device->write(kBoardQueryReport); !queried) {
-    logging::get(kLogTarget)->warn("Failed to query the seat board: {}", queried.error());
+    log->warn("Failed to query the seat board: {}", queried.error());
   }
   std::array<std::uint8_t, kAnswerBytes> answer{};
   if (auto read = board.device->read(answer, kAnswerTimeout); !read) {
@@ -132,7 +131,6 @@ std::expected<bool, std::string> is_board_present(HidTransport& transport,
 
 std::expected<void, std::string> configure_board(HidTransport& transport, std::ostream& out,
                                                  std::ostream& err) {
-  const auto log = logging::get(kLogTarget);
   auto board = open_board(transport, kVendorId, board_product_id());
   if (!board) {
     log->warn("Seat board not configured: {}", board.error());

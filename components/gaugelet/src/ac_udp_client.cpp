@@ -5,8 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "concurrency/stop_wait.hpp"
 #include "concurrency/thread.hpp"
-#include "gaugelet/udp_pause.hpp"
 #include "logging/targets.hpp"
 
 namespace gaugelet::ac_udp {
@@ -78,7 +78,7 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
           continue;
         case UdpErrorKind::ConnectionReset:
           log->debug("Connection reset");
-          pause_unless_stopped(stop, options_.pause_after_failure);
+          concurrency::wait_unless_stopped(stop, options_.pause_after_failure);
           break;
         case UdpErrorKind::TimedOut:
           log->debug("Timed out");
@@ -89,7 +89,7 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
             state.lap.clear();
             state.last_update.clear();
           }
-          pause_unless_stopped(stop, options_.pause_after_failure);
+          concurrency::wait_unless_stopped(stop, options_.pause_after_failure);
           break;
         case UdpErrorKind::Other:
           log->debug("Error receiving message: {}", received.error().message);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "json/quoted.hpp"
 #include "udp_wire.hpp"
 
 namespace gaugelet::ac_udp {
@@ -105,41 +106,6 @@ RtCarInfo decode_car_info(std::span<const std::byte> d) {
   };
 }
 
-// A text as a quoted, escaped literal for debug output.
-std::string quote_text(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-
 }  // namespace
 
 std::array<std::byte, request_size> encode_request(Operation operation) {
@@ -190,15 +156,15 @@ std::string debug_text(const HandshakeResponse& r) {
   return fmt::format(
       "HandshakeResponse {{ car_name: {}, driver_name: {}, identifier: {}, version: {}, "
       "track_name: {}, track_config: {} }}",
-      quote_text(r.car_name), quote_text(r.driver_name), r.identifier, r.version,
-      quote_text(r.track_name), quote_text(r.track_config));
+      json::debug_quoted(r.car_name), json::debug_quoted(r.driver_name), r.identifier, r.version,
+      json::debug_quoted(r.track_name), json::debug_quoted(r.track_config));
 }
 
 std::string debug_text(const RtLap& lap) {
   return fmt::format(
       "RtLap {{ car_identifier_number: {}, lap: {}, driver_name: {}, car_name: {}, time: {} }}",
-      lap.car_identifier_number, lap.lap, quote_text(lap.driver_name), quote_text(lap.car_name),
-      lap.time);
+      lap.car_identifier_number, lap.lap, json::debug_quoted(lap.driver_name),
+      json::debug_quoted(lap.car_name), lap.time);
 }
 
 }  // namespace gaugelet::ac_udp

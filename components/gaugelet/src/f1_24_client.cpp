@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "concurrency/stop_wait.hpp"
 #include "gaugelet/f1_24_settings.hpp"
-#include "gaugelet/udp_pause.hpp"
 #include "logging/targets.hpp"
 
 namespace gaugelet::f1_24 {
@@ -96,7 +96,7 @@ std::expected<std::unique_ptr<F124Client>, ConnectEnd> connect_f1_24(const Conne
     log->info("retry");
     const auto pause = std::min<Clock::duration>(
         options.retry_pause, std::max<Clock::duration>(deadline - Clock::now(), {}));
-    if (!pause_unless_stopped(stop, pause)) return std::unexpected(ConnectEnd::Stopped);
+    if (!concurrency::wait_unless_stopped(stop, pause)) return std::unexpected(ConnectEnd::Stopped);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "platform/documents.hpp"
 
@@ -77,18 +78,8 @@ bool is_unicode(const std::filesystem::path& path) {
   return true;
 }
 
-std::string quote_text(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  out.push_back('"');
-  return out;
-}
-
 std::string optional_text(const std::optional<std::string>& text) {
-  return text ? "Some(" + quote_text(*text) + ")" : "None";
+  return text ? "Some(" + json::debug_quoted(*text) + ")" : "None";
 }
 
 }  // namespace
@@ -178,7 +169,7 @@ std::string debug_text(const SettingsValidationError& error) {
   const char* name = error.kind == Kind::ParseError     ? "ParseError"
                      : error.kind == Kind::MissingField ? "MissingField"
                                                         : "InvalidFormat";
-  return fmt::format("{}({})", name, quote_text(error.text));
+  return fmt::format("{}({})", name, json::debug_quoted(error.text));
 }
 
 std::string display_text(const SettingsError& error) {

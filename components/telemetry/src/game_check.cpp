@@ -1,6 +1,6 @@
 #include <optional>
 
-#include "interruptible_sleep.hpp"
+#include "concurrency/stop_wait.hpp"
 #include "polling_loops.hpp"
 #include "provider_log.hpp"
 #include "provider_phases.hpp"
@@ -45,7 +45,7 @@ std::optional<ChosenSource> check_for_running_game(
   PollingLoops polling(sources);
   std::optional<Detected> detected = scan(sources, current_session);
   while (!detected) {
-    if (!sleep_unless_stopped(stop, check_interval)) return std::nullopt;
+    if (!concurrency::wait_unless_stopped(stop, check_interval)) return std::nullopt;
     detected = scan(sources, current_session);
   }
 

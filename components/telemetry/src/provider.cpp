@@ -1,7 +1,7 @@
 #include "telemetry/provider.hpp"
 
+#include "concurrency/stop_wait.hpp"
 #include "concurrency/thread.hpp"
-#include "interruptible_sleep.hpp"
 #include "provider_log.hpp"
 #include "provider_phases.hpp"
 
@@ -19,7 +19,7 @@ TelemetryProvider::TelemetryProvider(std::vector<std::unique_ptr<TelemetrySource
 }
 
 bool SessionReader::hold_back(Clock::duration pace, const std::stop_token& stop) {
-  return sleep_unless_stopped(stop, pace);
+  return concurrency::wait_unless_stopped(stop, pace);
 }
 
 // The worker's jthread asks it to stop and joins it; every polling loop it started is joined

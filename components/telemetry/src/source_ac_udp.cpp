@@ -2,7 +2,7 @@
 #include <utility>
 #include <variant>
 
-#include "gaugelet/udp_pause.hpp"
+#include "concurrency/stop_wait.hpp"
 #include "logging/targets.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/ac_udp.hpp"
@@ -11,7 +11,6 @@
 namespace telemetry {
 namespace {
 
-using gaugelet::pause_unless_stopped;
 using gaugelet::ac_udp::AssettoCorsaUdpClient;
 using gaugelet::ac_udp::CarRecordChannel;
 using gaugelet::ac_udp::RtCarInfo;
@@ -81,7 +80,7 @@ WaitEnd wait_for(Predicate found, Clock::time_point deadline, const std::stop_to
     if (found()) return WaitEnd::Found;
     if (stop.stop_requested()) return WaitEnd::Stopped;
     if (Clock::now() >= deadline) return WaitEnd::TimedOut;
-    pause_unless_stopped(stop, poll_step);
+    concurrency::wait_unless_stopped(stop, poll_step);
   }
 }
 
@@ -107,7 +106,7 @@ class AcSource final : public TelemetrySource {
     log->debug("listing for AC UDP packets");
     while (!stop.stop_requested()) {
       if (!shared_->receiver.has_value() && !connect(stop)) return;
-      pause_unless_stopped(stop, pass_pause);
+      concurrency::wait_unless_stopped(stop, pass_pause);
     }
     log->debug("stopping AC polling loop");
   }

@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "concurrency/slot.hpp"
-#include "interruptible_sleep.hpp"
+#include "concurrency/stop_wait.hpp"
 #include "logging/targets.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/acc.hpp"
@@ -111,7 +111,7 @@ class PageSource final : public TelemetrySource {
     log->debug("{}", variant_.starting_line);
     while (!stop.stop_requested()) {
       if (!shared_->reader.has_value()) connect_once(log.logger(), stop);
-      sleep_unless_stopped(stop, poll_interval);
+      concurrency::wait_unless_stopped(stop, poll_interval);
     }
     log->debug("stopping {} polling loop", variant_.log_name);
   }

@@ -1,7 +1,7 @@
 #include <chrono>
 #include <utility>
 
-#include "gaugelet/udp_pause.hpp"
+#include "concurrency/stop_wait.hpp"
 #include "logging/targets.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/f1_24.hpp"
@@ -10,7 +10,6 @@
 namespace telemetry {
 namespace {
 
-using gaugelet::pause_unless_stopped;
 using gaugelet::f1_24::ConnectEnd;
 using gaugelet::f1_24::F124Client;
 
@@ -74,7 +73,7 @@ class F124Source final : public TelemetrySource {
     log->debug("starting F1 24 polling loop");
     while (!stop.stop_requested()) {
       if (!shared_->client.has_value()) connect(stop);
-      pause_unless_stopped(stop, pass_pause);
+      concurrency::wait_unless_stopped(stop, pass_pause);
     }
     log->debug("stopping F1 24 polling loop");
   }

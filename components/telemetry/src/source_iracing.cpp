@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "concurrency/slot.hpp"
-#include "interruptible_sleep.hpp"
+#include "concurrency/stop_wait.hpp"
 #include "logging/targets.hpp"
 #include "telemetry/sample_clock.hpp"
 #include "telemetry/sources/iracing_conversion.hpp"
@@ -83,7 +83,7 @@ class IRacingSource final : public TelemetrySource {
         return;
       }
       if (!slots_->client.has_value()) connect_and_wait_for_data(stop);
-      sleep_unless_stopped(stop, kPollInterval);
+      concurrency::wait_unless_stopped(stop, kPollInterval);
     }
   }
 

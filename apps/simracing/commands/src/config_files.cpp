@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <fstream>
 #include <ostream>
+#include <system_error>
 
-#include "atomic_file.hpp"
 #include "effects/preset_json.hpp"
+#include "json/quoted.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/file_name.hpp"
 
 namespace commands {
@@ -36,7 +38,7 @@ std::expected<std::string, std::string> read_text_file(const std::filesystem::pa
                                                        std::optional<std::size_t> limit) {
   errno = 0;
   std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(detail::system_error_text(errno));
+  if (!file) return std::unexpected(std::generic_category().message(errno));
   std::string text;
   char buffer[16384];
   while (file) {
@@ -46,53 +48,21 @@ std::expected<std::string, std::string> read_text_file(const std::filesystem::pa
       return std::unexpected("the file is larger than " + std::to_string(*limit) + " bytes");
     }
   }
-  if (file.bad()) return std::unexpected(detail::system_error_text(errno));
+  if (file.bad()) return std::unexpected(std::generic_category().message(errno));
   if (!platform::is_valid_utf8(text)) {
     return std::unexpected(std::string("stream did not contain valid UTF-8"));
   }
   return text;
 }
 
-std::string debug_quoted(const std::filesystem::path& path) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char c : path.string()) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7f) {
-          out += "\\u{";
-          if (byte >= 0x10) out += hex[byte >> 4];
-          out += hex[byte & 0xf];
-          out += '}';
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::expected<void, std::string> write_settings_pretty(const std::filesystem::path& settings_file,
                                                        const effects::UserSettings& settings) {
   std::string text;
   effects::serialize_user_settings_pretty(text, settings);
-  return replace_file(settings_file, text);
+  if (auto written = platform::replace_file(settings_file, text); !written) {
+    return std::unexpected(written.error().message);
+  }
+  return {};
 }
 
 JsonFileContent read_json_file(const std::filesystem::path& config_folder, std::string_view name,
@@ -107,7 +77,7 @@ JsonFileContent read_json_file(const std::filesystem::path& config_folder, std::
     const effects::UserSettings defaults{"Immersive AC", {0.8F, 0.8F}};
     if (!write_settings_pretty(path, defaults)) return NoContent{};
   }
-  out << "File Path seeking:" << debug_quoted(path) << std::endl;
+  out << "File Path seeking:" << json::debug_quoted(path.string()) << std::endl;
   const auto text = read_text_file(path);
   if (!text) return NoContent{};
   if (settings) {

@@ -28,9 +28,6 @@ std::expected<void, std::string> check_preset_name(std::string_view name);
 std::expected<std::string, std::string> read_text_file(
     const std::filesystem::path& path, std::optional<std::size_t> limit = std::nullopt);
 
-// The path as a quoted debug text: backslashes and quotes escaped, control characters as escapes.
-std::string debug_quoted(const std::filesystem::path& path);
-
 // What read_json_file found: the settings, an effect list, or nothing usable.
 struct NoContent {};
 using JsonFileContent =

@@ -3,20 +3,20 @@
 #include <optional>
 #include <ostream>
 
-#include "atomic_file.hpp"
 #include "command_bodies.hpp"
 #include "config_files.hpp"
 #include "effects/default_effect_sets.hpp"
 #include "effects/effect_factory.hpp"
 #include "effects/preset_json.hpp"
 #include "json_values.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
+#include "platform/atomic_file.hpp"
 
 namespace commands {
 namespace {
 
-auto log_v2() { return logging::get("app_lib::ui_commands::v2"); }
-auto log() { return logging::get("app_lib::ui_commands"); }
+logging::Target& log_v2 = logging::targets::app_lib_ui_commands_v2;
+logging::Target& log = logging::targets::app_lib_ui_commands;
 
 bool set_up(AppStateSlot& state) {
   return state.with([](auto& value) { return value && value->setup; });
@@ -57,11 +57,11 @@ CommandResult set_current_effect_set(const EffectSetContext& context,
                                      const effects::GainSettingsData& gain) {
   auto done = with_effect_slots(
       context, [&](std::uint32_t rate) -> std::expected<effects::EffectList, std::string> {
-        log_v2()->info("Loading effect set {} with intensity seat:{} backrest:{}%", effect_set_name,
-                       gain.seat, gain.backrest);
+        log_v2->info("Loading effect set {} with intensity seat:{} backrest:{}%", effect_set_name,
+                     gain.seat, gain.backrest);
         const auto folder = context.files.config_folder();
         if (!folder) return std::unexpected(std::string(kUnableToGetConfigPath));
-        log_v2()->info("Going to load effects from json");
+        log_v2->info("Going to load effects from json");
         if (effect_set_name.find("INTERNAL:") == std::string::npos) {
           return effects::load_custom_effect_set(*folder, effect_set_name, gain, rate);
         }
@@ -81,7 +81,7 @@ CommandResult load_current_effect(const EffectSetContext& context,
                                   const std::vector<effects::UiEffect>& effects,
                                   const effects::GainSettingsData& gain) {
   return with_effect_slots(context, [&](std::uint32_t rate) {
-    log_v2()->info("Loading with intensity seat:{} backrest:{}%", gain.seat, gain.backrest);
+    log_v2->info("Loading with intensity seat:{} backrest:{}%", gain.seat, gain.backrest);
     return effects::build_effects(effects, effects::effect_factories(), gain, rate);
   });
 }
@@ -93,7 +93,8 @@ CommandResult save_effect_settings(const EffectSetContext& context,
   *context.files.out << text << std::endl;
   const auto path = context.files.settings_file();
   if (!path) return reject(kUnableToGetConfigPath);
-  if (auto written = replace_file(*path, text); !written) return reject(written.error());
+  if (auto written = platform::replace_file(*path, text); !written)
+    return reject(written.error().message);
   // The settings stay stored even when the set cannot be applied.
   auto applied = set_current_effect_set(context, settings.effect_set_name, settings.gain);
   if (!applied) return applied;
@@ -101,35 +102,35 @@ CommandResult save_effect_settings(const EffectSetContext& context,
 }
 
 CommandResult play_effects(EffectManagerSlot& manager_slot, SeatSlot& seat_slot) {
-  log()->info("Retrieved play command");
+  log->info("Retrieved play command");
   // The seat before the effect manager: the program's one lock order.
   return seat_slot.with([&](std::optional<effects::Seat>& seat) {
     return manager_slot.with(
         [&](std::optional<std::unique_ptr<effects::EffectManager>>& manager) -> CommandResult {
           if (!manager || !*manager) {
-            log()->error("ManagedEffectManager is None");
+            log->error("ManagedEffectManager is None");
             return reject_null();
           }
           if (auto started = (*manager)->start_playback(seat); !started) {
-            log()->error("Failed to play effects: {}", effects::debug(started.error()));
+            log->error("Failed to play effects: {}", effects::debug(started.error()));
             return reject_null();
           }
-          log()->info("Play effects");
+          log->info("Play effects");
           return answer_null();
         });
   });
 }
 
 CommandResult pause_effects(EffectManagerSlot& manager_slot) {
-  log()->info("Retrieved pause command");
+  log->info("Retrieved pause command");
   return manager_slot.with(
       [&](std::optional<std::unique_ptr<effects::EffectManager>>& manager) -> CommandResult {
         if (!manager || !*manager) {
-          log()->error("ManagedEffectManager is None");
+          log->error("ManagedEffectManager is None");
           return reject_null();
         }
         (*manager)->stop_playback();
-        log()->info("Paused effects");
+        log->info("Paused effects");
         return answer_null();
       });
 }

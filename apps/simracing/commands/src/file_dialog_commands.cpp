@@ -3,11 +3,11 @@
 #include <optional>
 #include <ostream>
 
-#include "atomic_file.hpp"
 #include "command_bodies.hpp"
 #include "config_files.hpp"
 #include "effects/preset_json.hpp"
 #include "json_values.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/file_name.hpp"
 
 namespace commands {
@@ -51,8 +51,8 @@ void on_profile_import_picked(shell::EventSink& events, std::ostream& err,
 void on_profile_export_picked(shell::EventSink& events, std::ostream& err, const std::string& text,
                               const std::optional<std::filesystem::path>& picked) {
   if (!picked) return;
-  if (auto written = replace_file(*picked, text); !written) {
-    err << "Failed to write " << picked->string() << ": " << written.error() << std::endl;
+  if (auto written = platform::replace_file(*picked, text); !written) {
+    err << "Failed to write " << picked->string() << ": " << written.error().message << std::endl;
     return;
   }
   const std::string path = picked->string();

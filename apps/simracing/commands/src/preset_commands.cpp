@@ -2,12 +2,12 @@
 #include <ostream>
 #include <system_error>
 
-#include "atomic_file.hpp"
 #include "command_bodies.hpp"
 #include "config_files.hpp"
 #include "effects/preset_json.hpp"
 #include "json/error.hpp"
 #include "json_values.hpp"
+#include "platform/atomic_file.hpp"
 
 namespace commands {
 namespace {
@@ -40,14 +40,15 @@ void migrate(const Files& files, const std::filesystem::path& path, const std::s
   std::error_code error;
   std::filesystem::create_directory(*migrated, error);
   if (error) return fail("create the migrated folder for", error.message());
-  if (auto copied = replace_file(*migrated / path.filename(), old_text); !copied) {
-    return fail("back up", copied.error());
+  if (auto copied = platform::replace_file(*migrated / path.filename(), old_text); !copied) {
+    return fail("back up", copied.error().message);
   }
   std::string text;
   if (auto written = effects::serialize_profile_v2(text, converted); !written) {
     return fail("convert", written.error().message);
   }
-  if (auto rewritten = replace_file(path, text); !rewritten) fail("rewrite", rewritten.error());
+  if (auto rewritten = platform::replace_file(path, text); !rewritten)
+    fail("rewrite", rewritten.error().message);
 }
 
 // The preset's file, once its title has passed the name check.
@@ -108,7 +109,8 @@ CommandResult save_profile(const Files& files, const effects::ProfileV2& profile
   if (auto written = effects::serialize_profile_v2(text, profile); !written) {
     return reject(written.error().message);
   }
-  if (auto created = create_file(*path, text); !created) return reject(created.error());
+  if (auto created = platform::create_new_file(*path, text); !created)
+    return reject(created.error().message);
   return answer_null();
 }
 
@@ -120,7 +122,8 @@ CommandResult update_profile(const Files& files, const effects::ProfileV2& profi
   if (auto written = effects::serialize_profile_v2(text, profile); !written) {
     return reject(written.error().message);
   }
-  if (auto replaced = replace_file(*path, text); !replaced) return reject(replaced.error());
+  if (auto replaced = platform::replace_file(*path, text); !replaced)
+    return reject(replaced.error().message);
   return answer_null();
 }
 

@@ -3,27 +3,28 @@
 
 #include "command_bodies.hpp"
 #include "config_files.hpp"
-#include "logging/log.hpp"
+#include "json/quoted.hpp"
+#include "logging/targets.hpp"
 #include "telemetry/builtin_recordings.hpp"
 
 namespace commands {
 namespace {
 
-auto log() { return logging::get("app_lib::ui_commands"); }
+logging::Target& log = logging::targets::app_lib_ui_commands;
 
 // Opens the picked recording and hands it to the replay thread; runs on the dialog's worker.
 shell::CommandResult replay_picked(const telemetry::ReplayController& replay,
                                    const std::optional<std::filesystem::path>& picked) {
   if (!picked) {
-    log()->info("No file selected");
-    log()->error("Failed to get file path: No file selected");
+    log->info("No file selected");
+    log->error("Failed to get file path: No file selected");
     return reject("Failed to get file path");
   }
-  log()->info("Selected file: {}", debug_quoted(*picked));
-  log()->info("{}", picked->string());
+  log->info("Selected file: {}", json::debug_quoted(picked->string()));
+  log->info("{}", picked->string());
   auto file = telemetry::open_replay_file(*picked);
   if (!file) {
-    log()->error("Failed to open file: {}", file.error());
+    log->error("Failed to open file: {}", file.error());
     return reject("Failed to open file");
   }
   if (auto started = replay.start_replay({std::move(*file)}); !started) {
@@ -38,11 +39,11 @@ void start_telemetry_replay(const Files& files, shell::DialogService& dialogs,
                             const telemetry::ReplayController& replay, shell::Reply reply) {
   const auto folder = files.recordings_folder();
   if (!folder) {
-    log()->error("Failed to get telemetry path: {}", folder.error());
+    log->error("Failed to get telemetry path: {}", folder.error());
     reply(reject("Failed to get telemetry path"));
     return;
   }
-  log()->info("Telemetry path: {}", folder->string());
+  log->info("Telemetry path: {}", folder->string());
   shell::FileDialogRequest request;
   request.start_folder = *folder;
   // The answer comes when the user has chosen; the main thread does not wait for it.

@@ -3,12 +3,12 @@
 #include <ostream>
 #include <system_error>
 
-#include "atomic_file.hpp"
 #include "command_bodies.hpp"
 #include "config_files.hpp"
 #include "effects/effect_factory.hpp"
 #include "effects/preset_json.hpp"
 #include "json_values.hpp"
+#include "platform/atomic_file.hpp"
 
 namespace commands {
 
@@ -46,7 +46,8 @@ CommandResult save_effects_profile(const Files& files, std::string_view effect_s
     return reject(written.error().message);
   }
   const auto path = *folder / (std::string(effect_set_name) + ".json");
-  if (auto replaced = replace_file(path, text); !replaced) return reject(replaced.error());
+  if (auto replaced = platform::replace_file(path, text); !replaced)
+    return reject(replaced.error().message);
   return answer_null();
 }
 

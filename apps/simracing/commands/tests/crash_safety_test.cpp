@@ -1,11 +1,9 @@
 // Files stay whole when a write fails half-way, and names from the page never reach outside the
 // config folder.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "command_harness.hpp"
+#include "platform/testing/file_size_limit.hpp"
 #include "seat_fixture.hpp"
 
 namespace commands::testing {
@@ -16,26 +14,7 @@ std::string preset(std::string_view title, std::string_view author) {
          std::string(author) + R"(","game":"AC","tags":[],"isFavourite":false,"effectSets":[]})";
 }
 
-// While it lives, no file of this process may grow past `bytes`: a longer write fails part-way
-// (EFBIG), as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_handler_)(int) = nullptr;
-};
+using platform::testing::FileSizeLimit;
 
 TEST(CrashSafety, AWriteThatFailsBeforeTheRenameLeavesTheOldFileWhole) {
   Harness harness;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "builtin_sets.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "telemetry/car_state_text.hpp"
 
 namespace effects {
@@ -53,8 +53,8 @@ std::string debug(const EffectSetKind& kind) {
 
 EffectList default_effect_set(telemetry::Game game, const EffectSetKind& kind,
                               std::uint32_t sample_rate, float seat_gain, float backrest_gain) {
-  logging::get("app_lib::effects::customization::default_effect_sets")
-      ->info("Load internal effect set for: {} - {}", telemetry::display_name(game), debug(kind));
+  logging::targets::default_effect_sets->info("Load internal effect set for: {} - {}",
+                                              telemetry::display_name(game), debug(kind));
   return choose_set(game, kind)({sample_rate, seat_gain, backrest_gain});
 }
 

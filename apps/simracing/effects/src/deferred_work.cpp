@@ -1,6 +1,6 @@
 #include "effects/deferred_work.hpp"
 
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace effects {
 
@@ -25,7 +25,7 @@ void DeferredWork::run_after(std::chrono::milliseconds delay,
 
 void DeferredWork::flush(Scheduler& scheduler) {
   for (Line& line : lines_) {
-    line.logger->log(line.level, "{}", std::string_view(line.text.data(), line.length));
+    line.target->logger().log(line.level, "{}", std::string_view(line.text.data(), line.length));
   }
   lines_.clear();
   for (Action& action : actions_) {
@@ -33,9 +33,8 @@ void DeferredWork::flush(Scheduler& scheduler) {
   }
   actions_.clear();
   if (dropped_ > 0) {
-    logging::get("app_lib::effects::effect_manager")
-        ->warn("{} log lines or delayed actions of an update did not fit and were dropped",
-               dropped_);
+    logging::targets::effect_manager->warn(
+        "{} log lines or delayed actions of an update did not fit and were dropped", dropped_);
     dropped_ = 0;
   }
 }

@@ -11,7 +11,7 @@
 #include "effects/road_feel_effect.hpp"
 #include "effects/wheel_slip_effect.hpp"
 #include "effects/zones.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace effects {
 namespace {
@@ -71,8 +71,8 @@ EffectList road_feel_factory(ZoneList zones, float seat_gain, float backrest_gai
     } else if (contains(name, "front")) {
       front.push_back(entry);
     } else {
-      logging::get("app_lib::effects::road_feel_front_rear")
-          ->warn("Roadfeel unmappable zone: {}", zone_name(entry.zone));
+      logging::targets::road_feel_front_rear->warn("Roadfeel unmappable zone: {}",
+                                                   zone_name(entry.zone));
     }
   }
   EffectList list;
@@ -96,8 +96,7 @@ std::optional<double> parse_decimal(std::string_view text) {
 }
 
 void warn_default(std::string_view key) {
-  logging::get("app_lib::effects::wheel_slip")
-      ->warn("Using default value for wheelslip value {}", key);
+  logging::targets::wheel_slip->warn("Using default value for wheelslip value {}", key);
 }
 
 // A finite number stored as text under `key`, or the default with a warning. A JSON number is not

@@ -7,7 +7,7 @@
 #include "effects/default_effect_sets.hpp"
 #include "effects/deferred_work.hpp"
 #include "effects/scheduler.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "settings.hpp"
 #include "telemetry/car_state_text.hpp"
 
@@ -17,7 +17,7 @@ namespace {
 // How long one receive waits before the loop looks at its stop request again.
 constexpr auto kReceiveWait = std::chrono::milliseconds(50);
 
-auto log() { return logging::get("app_lib::effects::effect_manager"); }
+logging::Target& log = logging::targets::effect_manager;
 
 std::string debug(const std::optional<telemetry::Game>& game) {
   if (!game) return "None";
@@ -67,13 +67,12 @@ void update_all(SharedEffects& shared, const telemetry::CarState& car, Deferral 
 void reload_stored_set(const EffectsThreadState& state, telemetry::Game game) {
   const auto path = state.app.settings_path();
   if (!path) {
-    log()->error("Could not find the settings at session start, effects kept: {}", path.error());
+    log->error("Could not find the settings at session start, effects kept: {}", path.error());
     return;
   }
   const auto settings = read_user_settings(*path);
   if (!settings) {
-    log()->error("Could not read the settings at session start, effects kept: {}",
-                 settings.error());
+    log->error("Could not read the settings at session start, effects kept: {}", settings.error());
     return;
   }
   const auto kind = builtin_kind(settings->effect_set_name);
@@ -91,7 +90,7 @@ void start_session(const EffectsThreadState& state, const telemetry::SessionInfo
     game = info.game;
     state.app.analytics->track("Start_End", {{"game", debug(game)}});
     reload_stored_set(state, info.game);
-    log()->info("Starting session: {}", telemetry::debug(info));
+    log->info("Starting session: {}", telemetry::debug(info));
   });
 }
 
@@ -119,11 +118,11 @@ void effects_thread_main(std::stop_token stop, EffectsThreadState state) {
     auto received = state.telemetry.recv_for(kReceiveWait);
     if (std::holds_alternative<concurrency::Empty>(received)) continue;
     if (const auto* lagged = std::get_if<concurrency::Lagged>(&received)) {
-      log()->debug("Skipped {} messages", lagged->count);
+      log->debug("Skipped {} messages", lagged->count);
       continue;
     }
     if (std::holds_alternative<concurrency::Closed>(received)) {
-      log()->error("Error receiving telemetry: Closed");
+      log->error("Error receiving telemetry: Closed");
       return;
     }
     const auto& message = std::get<telemetry::TelemetryMessage>(received);

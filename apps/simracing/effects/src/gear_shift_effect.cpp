@@ -3,7 +3,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace effects {
 
@@ -11,7 +11,6 @@ GearShift::GearShift(ZoneList zones, float seat_gain, float backrest_gain, float
                      std::uint32_t sample_rate, std::optional<GearShiftParams> params)
     : EffectBase(std::move(zones), seat_gain, backrest_gain, relative_gain),
       shared_(std::make_shared<LockedOscillator>(sample_rate)),
-      log_(logging::get("app_lib::effects::gear_shift")),
       params_(params.value_or(GearShiftParams{})) {}
 
 void GearShift::LockedOscillator::run() {
@@ -28,7 +27,7 @@ void GearShift::update(const telemetry::CarState& state, DeferredWork& deferred)
   }
   if (gear == last_gear_) return;
 
-  deferred.log(log_, spdlog::level::info, "Gear shift detected: {}", gear);
+  deferred.log(logging::targets::gear_shift, spdlog::level::info, "Gear shift detected: {}", gear);
   const std::int32_t previous = last_gear_;
   last_gear_ = gear;
   {

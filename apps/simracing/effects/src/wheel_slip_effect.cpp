@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace effects {
 namespace {
@@ -55,9 +55,9 @@ WheelSlip::WheelSlip(ZoneList zones, float seat_gain, float backrest_gain, float
       start_slip_(start_slip),
       max_slip_(max_slip) {
   if (!usable(start_slip, max_slip)) {
-    logging::get("app_lib::effects::wheel_slip")
-        ->warn("Unusable slip parameters for {}: start slip {}, max slip {}; using {} and {}",
-               wheel_name(wheel), start_slip, max_slip, default_start_slip, default_max_slip);
+    logging::targets::wheel_slip->warn(
+        "Unusable slip parameters for {}: start slip {}, max slip {}; using {} and {}",
+        wheel_name(wheel), start_slip, max_slip, default_start_slip, default_max_slip);
     start_slip_ = default_start_slip;
     max_slip_ = default_max_slip;
   }

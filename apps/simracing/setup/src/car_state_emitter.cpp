@@ -6,9 +6,9 @@
 
 #include "app/shared_states.hpp"
 #include "app/state_registry.hpp"
+#include "concurrency/stop_wait.hpp"
 #include "emit_event.hpp"
-#include "logging/log.hpp"
-#include "stop_wait.hpp"
+#include "logging/targets.hpp"
 #include "telemetry/car_state_json.hpp"
 
 namespace setup {
@@ -36,7 +36,7 @@ void CarStateTicker::tick(shell::EventSink& events,
   try {
     emit_event_text(events, "car_state", telemetry::to_json(*held_));
   } catch (const std::exception& error) {
-    logging::get("app_lib")->error("Failed to send car state to JS: {}", error.what());
+    logging::targets::app_lib->error("Failed to send car state to JS: {}", error.what());
   }
   next_emission_ = now() + min_interval_;
 }
@@ -46,7 +46,7 @@ void car_state_emitter(const app::StateRegistry& registry, shell::EventSink& eve
                        std::stop_token stop) {
   const auto slot = registry.state<app::TelemetryProviderSlot>();
   if (!slot) {
-    logging::get("app_lib")->error("No telemetry provider slot: car states are not sent");
+    logging::targets::app_lib->error("No telemetry provider slot: car states are not sent");
     return;
   }
   std::optional<telemetry::TelemetryProvider::Receiver> receiver;
@@ -56,7 +56,7 @@ void car_state_emitter(const app::StateRegistry& registry, shell::EventSink& eve
       if (!held || !*held) return std::nullopt;
       return (*held)->subscribe_telemetry();
     });
-    if (!receiver && !wait_unless_stopped(stop, provider_poll)) return;
+    if (!receiver && !concurrency::wait_unless_stopped(stop, provider_poll)) return;
   }
 
   const auto now = [] { return EmitterClock::now(); };
@@ -67,7 +67,7 @@ void car_state_emitter(const app::StateRegistry& registry, shell::EventSink& eve
     next_tick += tick;
     // A late tick is not caught up with a burst: the schedule moves on from now.
     next_tick = std::max(next_tick, now());
-    if (!wait_unless_stopped(stop, next_tick)) return;
+    if (!concurrency::wait_unless_stopped(stop, next_tick)) return;
   }
 }
 

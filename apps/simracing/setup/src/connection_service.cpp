@@ -3,17 +3,17 @@
 #include <exception>
 
 #include "board/board.hpp"
+#include "concurrency/stop_wait.hpp"
 #include "emit_event.hpp"
-#include "logging/log.hpp"
-#include "stop_wait.hpp"
+#include "logging/targets.hpp"
 
 namespace setup {
 
 void chair_connection_service(board::HidTransport& hid, shell::EventSink& events,
                               std::chrono::milliseconds period, std::stop_token stop) {
-  const auto log = logging::get("app_lib::board_state");
+  logging::Target& log = logging::targets::app_lib_board_state;
   log->debug("Chair connection background service starting");
-  while (wait_unless_stopped(stop, period)) {
+  while (concurrency::wait_unless_stopped(stop, period)) {
     const std::uint16_t product = board::board_product_id();
     const bool present = board::is_board_present(hid, product).value_or(false) ||
                          board::is_board_present(hid, board::kLegacyProductId).value_or(false);

@@ -7,8 +7,9 @@
 #include "effects/default_effect_sets.hpp"
 #include "effects/effect_factory.hpp"
 #include "effects/preset_json.hpp"
-#include "file_write.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
+#include "path_exists.hpp"
+#include "platform/atomic_file.hpp"
 
 extern char** environ;
 
@@ -26,7 +27,7 @@ std::expected<void, std::string> make_data_folders(const DataFolders& folders,
   if (!config) return std::unexpected(config.error());
   list.push_back(std::move(*config));
 
-  const auto log = logging::get("app_lib::paths");
+  logging::Target& log = logging::targets::app_lib_paths;
   for (const auto& folder : list) {
     if (path_exists(folder)) continue;
     log->info("Creating dir: {}", folder.string());
@@ -46,11 +47,12 @@ std::expected<void, std::string> write_default_settings(const DataFolders& folde
   if (path_exists(*path)) return {};
   std::string text;
   effects::serialize_user_settings_pretty(text, {"INTERNAL:IMMERSIVE", {0.8f, 0.8f}});
-  auto written = create_new_file(*path, text);
+  auto written = platform::create_new_file(*path, text);
   if (written || written.error().exists) return {};
-  return std::unexpected(std::string(written.error().stage == FileWriteError::Stage::Create
-                                         ? "Failed to create file"
-                                         : "Failed to write to file"));
+  return std::unexpected(
+      std::string(written.error().stage == platform::FileWriteError::Stage::Create
+                      ? "Failed to create file"
+                      : "Failed to write to file"));
 }
 
 bool preset_reset_requested() {
@@ -83,7 +85,8 @@ std::expected<void, std::string> write_default_presets(
   for (const auto& [title, text] : presets) {
     const auto path = config_folder / (title + ".json");
     if (!reset && path_exists(path)) continue;
-    auto written = reset ? replace_file(path, text) : create_new_file(path, text);
+    auto written =
+        reset ? platform::replace_file(path, text) : platform::create_new_file(path, text);
     if (!written && !(written.error().exists && !reset)) {
       return std::unexpected("failed to create file: " + path.string());
     }

@@ -6,8 +6,9 @@
 #include <system_error>
 
 #include "effects/preset_json.hpp"
-#include "file_write.hpp"
 #include "json/error.hpp"
+#include "path_exists.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/file_name.hpp"
 
 namespace setup {
@@ -50,7 +51,7 @@ std::expected<void, std::string> save_profile(const std::filesystem::path& confi
   if (auto serialized = effects::serialize_profile_v2(text, profile); !serialized) {
     return std::unexpected(serialized.error().message);
   }
-  auto written = create_new_file(path, text);
+  auto written = platform::create_new_file(path, text);
   if (!written) {
     return std::unexpected(written.error().exists ? std::string("Title should always be unique")
                                                   : written.error().message);

@@ -1,6 +1,6 @@
-#include <system_error>
+#include "path_exists.hpp"
 
-#include "file_write.hpp"
+#include <system_error>
 
 namespace setup {
 

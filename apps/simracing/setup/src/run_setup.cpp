@@ -9,7 +9,7 @@
 #include "default_files.hpp"
 #include "effects/effect_manager.hpp"
 #include "legacy_preset.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "setup/setup_task.hpp"
 #include "telemetry_parts.hpp"
 
@@ -59,7 +59,7 @@ Result store_and_hold(concurrency::Slot<T>& slot, T value, Rest&& rest) {
 Result fill_slots(const SetupContext& context, const Slots& slots,
                   std::shared_ptr<platform::AudioHost> host, app::SeatSearchResult found,
                   app::AppState& state) {
-  const auto log = logging::get("app_lib");
+  logging::Target& log = logging::targets::app_lib;
   const std::uint32_t rate = found.config.sample_rate;
   return store_and_hold(*slots.seat, found.seat, [&]() -> Result {
     log->info("SampleRate: {}", rate);
@@ -107,7 +107,7 @@ Result fill_slots(const SetupContext& context, const Slots& slots,
 }
 
 Result attempt(const SetupContext& context, app::AppState& state) {
-  const auto log = logging::get("app_lib");
+  logging::Target& log = logging::targets::app_lib;
   log->info("Setting up app");
   if (auto made = make_data_folders(context.folders, context.development_run); !made) return made;
   if (auto written = write_default_settings(context.folders); !written) return written;
@@ -143,7 +143,7 @@ std::expected<void, std::string> run_setup(const SetupContext& context) {
   const auto app_state = context.app->state().state<app::AppStateSlot>();
   if (!app_state) return std::unexpected(std::string("the app state is not registered"));
   return app_state->with([&](std::optional<app::AppState>& state) -> Result {
-    logging::get("app_lib")->info("Send app_state");
+    logging::targets::app_lib->info("Send app_state");
     if (!state) state.emplace();
     if (state->setup) {
       *context.out << "App ready" << std::endl;

@@ -3,22 +3,22 @@
 #include <exception>
 
 #include "app/shared_states.hpp"
+#include "concurrency/stop_wait.hpp"
 #include "concurrency/thread.hpp"
 #include "emit_event.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "setup/car_state_emitter.hpp"
 #include "setup/connection_service.hpp"
-#include "stop_wait.hpp"
 
 namespace setup {
 
 void setup_task(const SetupContext& context, std::stop_token stop) {
-  const auto log = logging::get("app_lib");
+  logging::Target& log = logging::targets::app_lib;
   while (true) {
     auto done = run_setup(context);
     if (done) break;
     log->error("Setup failed: {}", done.error());
-    if (!wait_unless_stopped(stop, context.timing.retry_pause)) return;
+    if (!concurrency::wait_unless_stopped(stop, context.timing.retry_pause)) return;
   }
   if (stop.stop_requested()) return;
 
@@ -42,7 +42,7 @@ BackgroundTasks::~BackgroundTasks() {
 }
 
 BackgroundTasks setup_hook(std::shared_ptr<const SetupContext> context) {
-  const auto log = logging::get("app_lib");
+  logging::Target& log = logging::targets::app_lib;
   log->debug("App Start");
   std::jthread setup = concurrency::start_thread(
       "setup", [context](std::stop_token stop) { setup_task(*context, std::move(stop)); });

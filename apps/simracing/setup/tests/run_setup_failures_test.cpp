@@ -1,9 +1,6 @@
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "app/seat_search.hpp"
 #include "logging/testing/log_capture.hpp"
+#include "platform/testing/file_size_limit.hpp"
 #include "setup/setup_task.hpp"
 #include "setup_fixture.hpp"
 
@@ -42,15 +39,11 @@ TEST_F(RunSetupFailures, AFailedWriteLeavesNoTruncatedFileAndTheNextAttemptWrite
   TearDownForAnotherStart();
 
   // Writes past 1000 bytes fail half-way (the settings fit, the presets do not).
-  struct ::rlimit old_limit {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct ::rlimit small = old_limit;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Result failed = run_setup(context_);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  std::signal(SIGXFSZ, old_handler);
+  Result failed;
+  {
+    const platform::testing::FileSizeLimit limit(1000);
+    failed = run_setup(context_);
+  }
 
   EXPECT_EQ(failed, Result(std::unexpected("failed to create file: " +
                                            (config() / "Immersive AC GT.json").string())));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "json/number_text.hpp"
+#include "json/quoted.hpp"
 
 namespace json {
 
@@ -53,8 +54,5 @@ class Writer {
   std::size_t depth_ = 0;
   bool after_key_ = false;
 };
-
-// Appends `value` as a JSON string with standard escaping.
-void append_string(std::string& out, std::string_view value);
 
 }  // namespace json

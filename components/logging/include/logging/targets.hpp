@@ -27,6 +27,8 @@ inline constinit Target gaugelet_iracing{"gaugelet::iracing"};
 // The program's own library and its commands.
 inline constinit Target app_lib{"app_lib"};
 inline constinit Target app_lib_paths{"app_lib::paths"};
+inline constinit Target app_lib_events{"app_lib::events"};
+inline constinit Target app_lib_board{"app_lib::board"};
 inline constinit Target app_lib_board_state{"app_lib::board_state"};
 inline constinit Target app_lib_ui_commands{"app_lib::ui_commands"};
 inline constinit Target app_lib_ui_commands_v2{"app_lib::ui_commands::v2"};
@@ -39,6 +41,12 @@ inline constinit Target road_feel_front_rear{"app_lib::effects::road_feel_front_
 inline constinit Target wheel_slip{"app_lib::effects::wheel_slip"};
 inline constinit Target customization{"app_lib::effects::customization"};
 inline constinit Target default_effect_sets{"app_lib::effects::customization::default_effect_sets"};
+
+// The window and its bridge to the page.
+inline constinit Target shell_window{"shell::window"};
+inline constinit Target shell_bridge{"shell::bridge"};
+inline constinit Target shell_assets{"shell::assets"};
+inline constinit Target shell_global_shortcut{"shell::global_shortcut"};
 
 // What escapes a thread (logged at critical level before the panic reporter runs).
 inline constinit Target panic{"panic"};

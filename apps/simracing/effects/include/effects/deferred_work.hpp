@@ -1,7 +1,5 @@
 #pragma once
 
-#include <spdlog/spdlog.h>
-
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "effects/scheduler.hpp"
+#include "logging/log.hpp"
 
 namespace effects {
 
@@ -39,16 +38,16 @@ class DeferredWork {
   // Whether `effects` effects fit without growing.
   bool has_room_for(std::size_t effects) const;
 
-  // Records `format` with `args` (fmt syntax) for `logger` at `level`.
+  // Records `format` with `args` (fmt syntax) for `target` at `level`.
   template <typename... Args>
-  void log(const std::shared_ptr<spdlog::logger>& logger, spdlog::level::level_enum level,
+  void log(const logging::Target& target, spdlog::level::level_enum level,
            fmt::format_string<Args...> format, Args&&... args) {
     if (lines_.size() == lines_.capacity()) {
       ++dropped_;
       return;
     }
     Line& line = lines_.emplace_back();
-    line.logger = logger;
+    line.target = &target;
     line.level = level;
     const auto written =
         fmt::format_to_n(line.text.data(), line.text.size(), format, std::forward<Args>(args)...);
@@ -64,7 +63,7 @@ class DeferredWork {
 
  private:
   struct Line {
-    std::shared_ptr<spdlog::logger> logger;
+    const logging::Target* target = nullptr;
     spdlog::level::level_enum level = spdlog::level::info;
     std::array<char, kLineCapacity> text{};
     std::size_t length = 0;

@@ -47,7 +47,6 @@ class GearShift final : public EffectBase {
   };
 
   std::shared_ptr<LockedOscillator> shared_;
-  std::shared_ptr<spdlog::logger> log_;
   GearShiftParams params_;
   std::int32_t last_gear_ = 0;
 };

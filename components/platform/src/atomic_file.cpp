@@ -1,0 +1,61 @@
+#include "platform/atomic_file.hpp"
+
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "atomic_file_steps.hpp"
+
+namespace platform {
+namespace {
+
+using atomic_file_steps::Placing;
+
+// How many temporary names are tried when each one is taken already (only a left-over file of an
+// earlier run or another writer could take one).
+constexpr int kNameAttempts = 16;
+
+// ".NAME.tmp-SUFFIX" beside `target`: a name no other writer uses.
+std::filesystem::path temporary_beside(const std::filesystem::path& target) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::filesystem::path name(".");
+  name += target.filename().native();
+  name += ".tmp-" + std::to_string(random());
+  return target.parent_path() / name;
+}
+
+std::expected<void, FileWriteError> write_into_place(const std::filesystem::path& target,
+                                                     std::string_view bytes, Placing placing) {
+  for (int attempt = 1;; ++attempt) {
+    const std::filesystem::path temporary = temporary_beside(target);
+    auto done = atomic_file_steps::write_new_file(temporary, bytes);
+    if (!done && done.error().stage == FileWriteError::Stage::Create) {
+      // Nothing of ours is at `temporary`: nothing to remove.
+      if (done.error().exists && attempt < kNameAttempts) continue;
+      done.error().exists = false;  // a taken temporary name says nothing about the target
+      return done;
+    }
+    if (done) done = atomic_file_steps::move_into_place(temporary, target, placing);
+    if (!done) {
+      // The write already failed; a temporary file that cannot be removed either changes nothing
+      // in what the caller is told.
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+    }
+    return done;
+  }
+}
+
+}  // namespace
+
+std::expected<void, FileWriteError> replace_file(const std::filesystem::path& target,
+                                                 std::string_view bytes) {
+  return write_into_place(target, bytes, Placing::Replace);
+}
+
+std::expected<void, FileWriteError> create_new_file(const std::filesystem::path& target,
+                                                    std::string_view bytes) {
+  return write_into_place(target, bytes, Placing::CreateNew);
+}
+
+}  // namespace platform
