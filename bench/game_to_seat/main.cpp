@@ -8,13 +8,14 @@
 // seat's null sink. The engine effect sounds from its first frame on, so the start's onset on the
 // seat's monitor is the change arriving.
 //
-//   bench_game_to_seat [--games acc,ac,f1_24,iracing] [--steps N] [--buffers 512,256]
+//   bench_game_to_seat [--games acc,ac,f1_24,iracing] [--steps N] [--buffers 512,16]
 //
 // For each game and buffer size it prints the latency from the change to its onset on the seat
 // (median, 99th percentile, maximum) and the median of each stretch on the way: game to provider
 // (the source's poll or receive, the provider's 8 ms limit on car states), provider to callback
 // (the effects thread's update and the wait for the next audio callback) and callback to seat
-// (SDL's and the sound server's buffers).
+// (SDL's and the sound server's buffers), and the dropouts heard meanwhile (silences of 1 to
+// 50 ms inside the engine's tone: the stream ran dry).
 //
 // One clock. Every instant is a reading of CLOCK_MONOTONIC (std::chrono::steady_clock here, and
 // the clock PulseAudio itself runs on):
@@ -24,21 +25,24 @@
 //   is received from the provider's broadcast (beside the effects thread, which receives the same
 //   message), and when the first audio callback whose buffer carries sound begins;
 // - the seat: the monitor of the null sink is captured with the sound server's own client library
-//   (not parec, which gives no timing). When a chunk arrives, before it is dropped, the stream's
-//   read position is the chunk's first frame and pa_stream_get_latency gives, for that very
-//   instant, how long ago the sink played that frame; a monitor reports the frames the sink has
-//   rendered ahead of playing them as a negative latency. So frame k of a chunk plays at
-//   now − latency + k / 48000 s. The null sink plays against the same monotonic clock, in real
-//   time, with no device behind it: its "played" is the instant a sound card would start to
-//   convert that frame (a real card adds its own converter delay, under 1 ms for USB audio).
-// Error of the alignment: the latency is interpolated by the client library from timing reports
-// it asks for every 100 ms (each with its transport time measured), so a stamp can be off by the
-// interpolation's error. Each chunk's stamp is checked against the previous chunk's stamp plus its
-// length: the program prints these differences (p99 and max), which bound the stamp's jitter; a
-// fixed offset would not show there, but the smallest latency measured (which cannot be below the
-// provider's receipt plus one frame) bounds it from below. The change's stamp is taken within
-// microseconds of the write; the onset is found to the frame (21 µs) since the engine's first
-// sample is already above the threshold.
+//   (parec gives no timing). When a chunk arrives, before it is dropped, the stream's read
+//   position is the chunk's first frame, and pa_stream_get_latency gives, for that very instant,
+//   how long ago the sink played that frame (negative when the sink has rendered it ahead of
+//   playing it). So the chunk's first frame played at now − latency. The null sink plays in real
+//   time on the same monotonic clock, so frame n of the capture plays at origin + n / 48000 s:
+//   each chunk's stamp implies an origin, and a chunk is stamped with the median origin of the
+//   last 64 chunks (about 160 ms), so that a reading taken late by the scheduler does not move an
+//   onset. The null sink has no device behind it: its "played" is the instant a sound card would
+//   start converting the frame (a real card adds its converter's delay, well under 1 ms on USB).
+// Error of the alignment: the library interpolates the latency between timing reports it asks for
+// every 100 ms, each corrected by its measured transport time. The program prints how far each
+// chunk's own stamp lies from the median it is replaced with (measured: median 0.01 ms, p99
+// 0.2–0.4 ms on a machine loaded to 5× its cores), which bounds the random part. A fixed offset
+// would not show there; the smallest callback-to-seat time bounds it from below (a stamp early by
+// d would make some of those negative; measured smallest: see the README). The change's stamp is
+// taken within microseconds of the write, and the onset is found to the frame (21 µs): the
+// engine's first sample is already above the threshold. Altogether the figures are good to about
+// ±0.5 ms.
 #include <stdlib.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -80,12 +84,15 @@ using game_to_seat::Clock;
 using game_to_seat::Summary;
 
 constexpr std::string_view kUsage =
-    "usage: bench_game_to_seat [--games acc,ac,f1_24,iracing] [--steps N] [--buffers 512,256]\n"
+    "usage: bench_game_to_seat [--games acc,ac,f1_24,iracing] [--steps N] [--buffers 512,16]\n"
     "  --games    the game kinds to measure, in order (default: all four)\n"
     "  --steps    engine starts measured per game and buffer size (default: 200)\n"
-    "  --buffers  the output buffer sizes in frames (default: 512, the program's, and 256)\n";
+    "  --buffers  the output buffer sizes in frames (default: 512, the program's, and 16)\n";
 
 constexpr std::uint32_t kSampleRate = 48000;
+// The seat reports no buffer-size range through SDL over PulseAudio, and every size tried down to
+// this one opened and played.
+constexpr std::uint32_t kSmallestBuffer = 16;
 // Starts the fake game makes beyond those measured: the ones before the session settles are
 // skipped.
 constexpr std::uint32_t kSpareSteps = 40;
@@ -95,7 +102,7 @@ constexpr auto kSettle = 500ms;
 // it is the clock alignment's error, not a sound from before the change.
 constexpr auto kAlignmentSlack = 5ms;
 // A change with no onset within this time is counted as missed.
-constexpr auto kLongestLatency = 180ms;
+constexpr auto kLongestLatency = 300ms;
 
 struct Game {
   std::string name;  // as --games names it
@@ -106,7 +113,7 @@ struct Game {
 struct Options {
   std::vector<std::string> games{"acc", "ac", "f1_24", "iracing"};
   std::uint32_t steps = 200;
-  std::vector<std::uint32_t> buffers{effects::EffectManager::kDefaultBufferFrames, 256};
+  std::vector<std::uint32_t> buffers{effects::EffectManager::kDefaultBufferFrames, kSmallestBuffer};
 };
 
 std::vector<std::string> split(std::string_view text) {
@@ -211,10 +218,12 @@ struct Row {
   std::string game;
   std::uint32_t buffer = 0;
   std::size_t missed = 0;
+  std::uint64_t dropouts = 0;
   Summary total;
   Summary to_provider;
   Summary to_callback;
   Summary to_seat;
+  double least_to_seat = 0;  // the smallest callback-to-seat time, in ms
 };
 
 double milliseconds(Clock::duration duration) {
@@ -275,6 +284,7 @@ Row analyse(const Game& game, std::uint32_t buffer, const std::vector<Clock::tim
   row.to_provider = game_to_seat::summarize(to_provider);
   row.to_callback = game_to_seat::summarize(to_callback);
   row.to_seat = game_to_seat::summarize(to_seat);
+  if (!to_seat.empty()) row.least_to_seat = *std::min_element(to_seat.begin(), to_seat.end());
   return row;
 }
 
@@ -287,13 +297,17 @@ std::optional<Row> measure(const Game& game, std::uint32_t buffer, std::uint32_t
     std::cerr << "bench_game_to_seat: no " << game.name << " session within 20 s\n";
     return std::nullopt;
   }
+  const auto dropouts_before = sources.capture.dropouts();
   const auto changes = read_changes(fake, Clock::now() + kSettle, steps);
   std::this_thread::sleep_for(kLongestLatency + 100ms);
+  const auto dropouts = sources.capture.dropouts() - dropouts_before;
   fake.stop();
   if (!provider.wait_for_session(game.game, false, 10s)) {
     std::cerr << "bench_game_to_seat: the " << game.name << " session did not end\n";
   }
-  return analyse(game, buffer, changes, sources);
+  auto row = analyse(game, buffer, changes, sources);
+  row.dropouts = dropouts;
+  return row;
 }
 
 std::string first_line_with(const std::string& path, std::string_view key) {
@@ -322,26 +336,30 @@ void print_row(const Row& row) {
                   summary.max);
     return std::string(text);
   };
-  std::printf("| %s | %u (%.1f ms) | %zu | %zu | %s | %.1f | %.1f | %.1f |\n", row.game.c_str(),
-              row.buffer, 1000.0 * row.buffer / kSampleRate, row.total.count, row.missed,
-              figure(row.total).c_str(), row.to_provider.median, row.to_callback.median,
-              row.to_seat.median);
+  std::printf("| %s | %u (%.1f ms) | %zu | %zu | %llu | %s | %.1f | %.1f | %.1f |\n",
+              row.game.c_str(), row.buffer, 1000.0 * row.buffer / kSampleRate, row.total.count,
+              row.missed, static_cast<unsigned long long>(row.dropouts), figure(row.total).c_str(),
+              row.to_provider.median, row.to_callback.median, row.to_seat.median);
   std::fflush(stdout);
 }
 
-void print_alignment(const game_to_seat::TimedCapture& capture) {
+void print_alignment(const game_to_seat::TimedCapture& capture, double least_to_seat) {
   std::vector<double> jitter;
   for (const auto d : capture.stamp_jitter()) jitter.push_back(std::abs(milliseconds(d)));
   std::vector<double> latencies;
   for (const auto d : capture.reported_latencies()) latencies.push_back(milliseconds(d));
   const auto spread = game_to_seat::summarize(jitter);
   std::printf(
-      "\ncapture stamps: %zu chunks, |stamp - previous stamp - length| median %.3f ms, "
-      "p99 %.3f ms, max %.3f ms\n",
-      spread.count, spread.median, spread.p99, spread.max);
+      "\ncapture stamps: %zu chunks, |own stamp - running median| median %.3f ms, p99 %.3f ms, "
+      "max %.3f ms; smallest callback-to-seat time %.3f ms\n",
+      spread.count, spread.median, spread.p99, spread.max, least_to_seat);
   if (!latencies.empty()) {
-    const auto [low, high] = std::minmax_element(latencies.begin(), latencies.end());
-    std::printf("capture latency reported by the sound server: %.3f to %.3f ms\n", *low, *high);
+    const auto reported = game_to_seat::summarize(latencies);
+    const auto low = *std::min_element(latencies.begin(), latencies.end());
+    std::printf(
+        "capture latency reported by the sound server: min %.3f ms, median %.3f ms, "
+        "p99 %.3f ms, max %.3f ms\n",
+        low, reported.median, reported.p99, reported.max);
   }
 }
 
@@ -394,10 +412,11 @@ int run(const Options& options) {
   const Sources sources{watch, *host, capture};
 
   std::printf(
-      "\n| game | buffer | steps | missed | change to seat, ms: median / p99 / max | "
+      "\n| game | buffer | steps | missed | dropouts | change to seat, ms: median / p99 / max | "
       "game to provider | provider to callback | callback to seat |\n"
-      "|---|---|---|---|---|---|---|---|\n");
+      "|---|---|---|---|---|---|---|---|---|\n");
   int status = 0;
+  double least_to_seat = 1e9;
   for (const auto buffer : options.buffers) {
     effects::AppHandle app{
         std::make_shared<concurrency::Slot<telemetry::Game>>(),
@@ -420,9 +439,10 @@ int run(const Options& options) {
         continue;
       }
       print_row(*row);
+      least_to_seat = std::min(least_to_seat, row->least_to_seat);
     }
   }
-  print_alignment(capture);
+  print_alignment(capture, least_to_seat);
   std::printf("load average at the end %s\n", load_average().c_str());
   std::filesystem::remove_all(documents);
   return status;

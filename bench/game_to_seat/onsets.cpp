@@ -5,8 +5,9 @@
 
 namespace game_to_seat {
 
-OnsetFinder::OnsetFinder(std::uint16_t channels, float loud, std::uint64_t quiet_frames)
-    : channels_(channels), loud_(loud), quiet_frames_(quiet_frames) {}
+OnsetFinder::OnsetFinder(std::uint16_t channels, float loud, std::uint64_t quiet_frames,
+                         std::uint64_t gap_frames)
+    : channels_(channels), loud_(loud), quiet_frames_(quiet_frames), gap_frames_(gap_frames) {}
 
 void OnsetFinder::feed(std::span<const float> samples, Clock::time_point first, double sample_rate,
                        std::vector<Clock::time_point>& onsets) {
@@ -22,7 +23,10 @@ void OnsetFinder::feed(std::span<const float> samples, Clock::time_point first, 
     if (quiet_run_ >= quiet_frames_) {
       onsets.push_back(first + std::chrono::duration_cast<Clock::duration>(
                                    std::chrono::duration<double>(double(frame) / sample_rate)));
+    } else if (heard_ && quiet_run_ >= gap_frames_) {
+      ++gaps_;
     }
+    heard_ = true;
     quiet_run_ = 0;
   }
 }

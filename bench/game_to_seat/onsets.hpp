@@ -12,10 +12,12 @@ using Clock = std::chrono::steady_clock;
 
 // Finds onsets in interleaved frames fed in order: a frame louder than `loud` on any channel
 // after at least `quiet_frames` frames below it. The start of the stream is not silence: sound
-// already playing when feeding begins is no onset.
+// already playing when feeding begins is no onset. A shorter silence of at least `gap_frames`
+// between two sounds is a gap (a dropout, when the sound is a steady tone).
 class OnsetFinder {
  public:
-  OnsetFinder(std::uint16_t channels, float loud, std::uint64_t quiet_frames);
+  OnsetFinder(std::uint16_t channels, float loud, std::uint64_t quiet_frames,
+              std::uint64_t gap_frames);
 
   // `samples` holds whole frames; the first one sounds at `first`, the others follow at
   // `sample_rate`. Appends the onsets found to `onsets`.
@@ -23,12 +25,16 @@ class OnsetFinder {
             std::vector<Clock::time_point>& onsets);
   // Frames that carry no sound (a gap in the capture): they count as silence.
   void feed_silence(std::uint64_t frames) { quiet_run_ += frames; }
+  std::uint64_t gaps() const { return gaps_; }
 
  private:
   std::uint16_t channels_;
   float loud_;
   std::uint64_t quiet_frames_;
+  std::uint64_t gap_frames_;
   std::uint64_t quiet_run_ = 0;
+  bool heard_ = false;
+  std::uint64_t gaps_ = 0;
 };
 
 // The first instant in `sorted` within [from, until); none when there is none.

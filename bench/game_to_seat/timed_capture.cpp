@@ -3,6 +3,7 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace game_to_seat {
@@ -22,7 +23,8 @@ TimedCapture::TimedCapture(const std::string& sink, std::uint16_t channels,
     : channels_(channels),
       sample_rate_(sample_rate),
       finder_(channels, kLoud,
-              std::uint64_t(std::chrono::duration<double>(kQuietBefore).count() * sample_rate)) {
+              std::uint64_t(std::chrono::duration<double>(kQuietBefore).count() * sample_rate),
+              std::uint64_t(std::chrono::duration<double>(kGap).count() * sample_rate)) {
   try {
     connect(sink, channel_map);
   } catch (const std::exception&) {
@@ -138,7 +140,6 @@ void TimedCapture::on_read(pa_stream* stream, std::size_t, void* self) {
       std::lock_guard lock(capture.mutex_);
       capture.finder_.feed_silence(bytes / frame_bytes);
       capture.frames_ += bytes / frame_bytes;
-      capture.expected_next_stamp_.reset();
     } else {
       capture.take(static_cast<const float*>(data), bytes / frame_bytes, first);
     }
@@ -146,19 +147,32 @@ void TimedCapture::on_read(pa_stream* stream, std::size_t, void* self) {
   }
 }
 
+// The sink plays in real time on the monotonic clock, so frame n of the capture plays at
+// origin + n / rate. Each chunk's stamp implies an origin; the median of the last kStampWindow
+// of them stamps the chunk, which keeps a late-scheduled reading from moving an onset while still
+// following a jump (frames the server dropped) within half a window.
 void TimedCapture::take(const float* samples, std::size_t frames,
                         std::optional<Clock::time_point> first) {
   std::lock_guard lock(mutex_);
-  if (first && expected_next_stamp_) jitter_.push_back(*first - *expected_next_stamp_);
-  if (!first) first = expected_next_stamp_;
+  const auto since_origin = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(double(frames_) / sample_rate_));
   frames_ += frames;
+  if (first) {
+    origins_.push_back(*first - since_origin);
+    if (origins_.size() > kStampWindow) origins_.pop_front();
+  }
   // Before the first timing report nothing can be stamped; nothing plays yet then either.
-  if (!first) return;
+  if (origins_.empty()) {
+    finder_.feed_silence(frames);
+    return;
+  }
+  std::vector<Clock::time_point> sorted(origins_.begin(), origins_.end());
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const auto stamp = sorted[sorted.size() / 2] + since_origin;
+  if (first) jitter_.push_back(*first - stamp);
   std::vector<Clock::time_point> found;
-  finder_.feed(std::span(samples, frames * channels_), *first, sample_rate_, found);
+  finder_.feed(std::span(samples, frames * channels_), stamp, sample_rate_, found);
   onsets_.insert(onsets_.end(), found.begin(), found.end());
-  expected_next_stamp_ = *first + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(double(frames) / sample_rate_));
 }
 
 std::vector<Clock::time_point> TimedCapture::onsets() const {
@@ -179,6 +193,11 @@ std::vector<Clock::duration> TimedCapture::reported_latencies() const {
 std::uint64_t TimedCapture::frames() const {
   std::lock_guard lock(mutex_);
   return frames_;
+}
+
+std::uint64_t TimedCapture::dropouts() const {
+  std::lock_guard lock(mutex_);
+  return finder_.gaps();
 }
 
 }  // namespace game_to_seat

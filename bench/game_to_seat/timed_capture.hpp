@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ class TimedCapture {
   // 16-bit sink's step is 3e-5).
   static constexpr float kLoud = 1e-4F;
   static constexpr auto kQuietBefore = std::chrono::milliseconds(50);
+  // A silence this long inside a sound is a dropout: the engine's tone is never this quiet.
+  static constexpr auto kGap = std::chrono::milliseconds(1);
+  // Chunks whose stamps make the running median a chunk is stamped with (about 160 ms).
+  static constexpr std::size_t kStampWindow = 64;
 
   TimedCapture(const std::string& sink, std::uint16_t channels, std::string_view channel_map,
                std::uint32_t sample_rate);
@@ -34,12 +39,14 @@ class TimedCapture {
 
   // The onsets found so far, in order.
   std::vector<Clock::time_point> onsets() const;
-  // How far each chunk's stamp lay from where the previous chunk's stamp and length put it.
+  // How far each chunk's own stamp lay from the running median it is replaced with.
   std::vector<Clock::duration> stamp_jitter() const;
   // The sound server's reported latencies of the capture, sign kept (a monitor reports the time
   // until the sink plays a frame as a negative latency).
   std::vector<Clock::duration> reported_latencies() const;
   std::uint64_t frames() const;
+  // Silences of kGap to kQuietBefore inside a sound so far.
+  std::uint64_t dropouts() const;
 
  private:
   void connect(const std::string& sink, std::string_view channel_map);
@@ -59,7 +66,8 @@ class TimedCapture {
   OnsetFinder finder_;
   std::vector<Clock::time_point> onsets_;
   std::uint64_t frames_ = 0;
-  std::optional<Clock::time_point> expected_next_stamp_;
+  // The stamp of frame 0 that each of the last kStampWindow chunks implies, oldest first.
+  std::deque<Clock::time_point> origins_;
   std::vector<Clock::duration> jitter_;
   std::vector<Clock::duration> latencies_;
 };

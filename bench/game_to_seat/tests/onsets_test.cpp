@@ -1,4 +1,5 @@
-// Onsets are found to the frame and only after enough silence; a change is matched with the first
+// Onsets are found to the frame and only after enough silence, shorter silences inside a sound
+// are counted as gaps; a change is matched with the first
 // instant in its window; the summary's ranks are the nearest ranks.
 #include "onsets.hpp"
 
@@ -25,19 +26,22 @@ TEST(OnsetFinder, FindsTheFirstLoudFrameAfterEnoughSilenceAcrossChunks) {
     const char* name;
     std::vector<std::vector<float>> chunks;  // one value per frame, fed chunk by chunk
     std::vector<int> onset_frames;
+    std::uint64_t gaps;
   };
   const float on = 0.01F;
   const float faint = 0.5e-4F;  // below the threshold
   const std::vector<Case> cases{
-      {"sound after three silent frames", {{0, 0, 0, on, on}}, {3}},
-      {"sound at the very start is no onset", {{on, 0, 0, 0, on}}, {4}},
-      {"too short a pause", {{0, 0, 0, on, 0, 0, on}}, {3}},
-      {"faint frames count as silence", {{faint, -faint, 0, -on}}, {3}},
-      {"the silence spans chunks", {{0, 0}, {0}, {on, on}}, {3}},
-      {"two onsets", {{0, 0, 0, on, 0, 0, 0, -on}}, {3, 7}},
+      {"sound after three silent frames", {{0, 0, 0, on, on}}, {3}, 0},
+      {"sound at the very start is no onset", {{on, 0, 0, 0, on}}, {4}, 0},
+      {"a short pause is a gap", {{0, 0, 0, on, 0, 0, on}}, {3}, 1},
+      {"a one-frame pause is no gap", {{0, 0, 0, on, 0, on, 0, on}}, {3}, 0},
+      {"a pause before the first sound is no gap", {{0, 0, on, 0, 0, 0, on}}, {6}, 0},
+      {"faint frames count as silence", {{faint, -faint, 0, -on}}, {3}, 0},
+      {"the silence spans chunks", {{0, 0}, {0}, {on, on}}, {3}, 0},
+      {"two onsets", {{0, 0, 0, on, 0, 0, 0, -on}}, {3, 7}, 0},
   };
   for (const auto& c : cases) {
-    game_to_seat::OnsetFinder finder(2, 1e-4F, 3);
+    game_to_seat::OnsetFinder finder(2, 1e-4F, 3, 2);
     std::vector<Clock::time_point> onsets;
     const Clock::time_point start{std::chrono::seconds(100)};
     int frame = 0;
@@ -48,11 +52,12 @@ TEST(OnsetFinder, FindsTheFirstLoudFrameAfterEnoughSilenceAcrossChunks) {
     std::vector<Clock::time_point> expected;
     for (const int at : c.onset_frames) expected.push_back(start + milliseconds(at));
     EXPECT_EQ(onsets, expected) << c.name;
+    EXPECT_EQ(finder.gaps(), c.gaps) << c.name;
   }
 }
 
 TEST(OnsetFinder, AGapInTheCaptureCountsAsSilence) {
-  game_to_seat::OnsetFinder finder(2, 1e-4F, 3);
+  game_to_seat::OnsetFinder finder(2, 1e-4F, 3, 2);
   std::vector<Clock::time_point> onsets;
   const Clock::time_point start{std::chrono::seconds(1)};
   finder.feed(frames_of({0.5F, 0.5F}), start, kRate, onsets);
