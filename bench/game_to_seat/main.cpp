@@ -69,6 +69,7 @@
 #include "effects/effect_manager.hpp"
 #include "fake_common/parse_number.hpp"
 #include "fake_common/testing/child_process.hpp"
+#include "fake_common/testing/provider_session.hpp"
 #include "logging/log.hpp"
 #include "onsets.hpp"
 #include "seat_capture/virtual_seat.hpp"
@@ -159,7 +160,12 @@ std::optional<Game> game_named(const std::string& name, const std::filesystem::p
   if (name == "acc") return Game{name, telemetry::Game::AssettoCorsaCompetizione, {FAKE_ACC_PATH}};
   if (name == "ac") return Game{name, telemetry::Game::AssettoCorsa, {FAKE_AC_PATH}};
   if (name == "f1_24") {
-    return Game{name, telemetry::Game::F1_24, {FAKE_F1_24_PATH, "--documents", documents.string()}};
+    // A port of its own, which the game writes into the settings the source reads: no other
+    // program on the machine hears this game.
+    return Game{name,
+                telemetry::Game::F1_24,
+                {FAKE_F1_24_PATH, "--documents", documents.string(), "--port",
+                 std::to_string(fake_common::testing::free_port())}};
   }
   if (name == "iracing") return Game{name, telemetry::Game::IRacing, {FAKE_IRACING_PATH}};
   return std::nullopt;
