@@ -36,13 +36,14 @@
 //   start converting the frame (a real card adds its converter's delay, well under 1 ms on USB).
 // Error of the alignment: the library interpolates the latency between timing reports it asks for
 // every 100 ms, each corrected by its measured transport time. The program prints how far each
-// chunk's own stamp lies from the median it is replaced with (measured: median 0.01 ms, p99
-// 0.2–0.4 ms on a machine loaded to 5× its cores), which bounds the random part. A fixed offset
-// would not show there; the smallest callback-to-seat time bounds it from below (a stamp early by
-// d would make some of those negative; measured smallest: see the README). The change's stamp is
-// taken within microseconds of the write, and the onset is found to the frame (21 µs): the
-// engine's first sample is already above the threshold. Altogether the figures are good to about
-// ±0.5 ms.
+// chunk's own stamp lies from the median it is replaced with (measured: 0.01 ms at the median,
+// 0.04–0.11 ms at p99), which bounds the random part. A fixed offset would not show there; the
+// smallest callback-to-seat time bounds it, since a sound cannot reach the seat before its
+// callback began: −0.6 ms on a run at 512 and 16 frames. When the server drops captured frames
+// (seen with the machine loaded to four times its cores) the median needs up to half a window to
+// follow, and stamps in that time can be off by a few milliseconds (−5.5 ms was the bound on such
+// a run). The change's stamp is taken within microseconds of the write, and the onset is found to
+// the frame (21 µs): the engine's first sample is already above the threshold.
 #include <stdlib.h>
 #include <sys/utsname.h>
 #include <unistd.h>
