@@ -1,0 +1,196 @@
+#include "scenario.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/paths.hpp"
+#include "concurrency/testing/eventually.hpp"
+#include "seat_capture/tone.hpp"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::size_t frames_in(std::chrono::milliseconds window) {
+  return static_cast<std::size_t>(window.count()) * seat_capture::kCaptureRate / 1000;
+}
+
+std::string scenario_name() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(test->test_suite_name()) + "-" + test->name();
+}
+
+}  // namespace
+
+void Scenario::SetUp() {
+  folder_ = fs::temp_directory_path() / ("drevane-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder_);
+  const fs::path home = folder_ / "home";
+  for (const auto& made :
+       {fs::path("Documents"), fs::path(".config"), fs::path(".local/share"), fs::path(".cache")}) {
+    fs::create_directories(home / made);
+  }
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DOCUMENTS_DIR", documents().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  // The program's trace of every event it sends the page, for the log shown on failure.
+  setenv("DREVANE_LOG", "info,app_lib::events=trace", 1);
+  std::ofstream(folder_ / "dialog-answers.txt").flush();
+  setenv("DREVANE_DIALOG_ANSWERS", (folder_ / "dialog-answers.txt").c_str(), 1);
+
+  display_ = std::make_unique<VirtualDisplay>();
+  seat_ = std::make_unique<seat_capture::VirtualSeat>(seat_capture::VirtualSeat::Kind::Seat);
+  // An idle null sink stalls its clients: the capture is attached before the program plays.
+  monitor_ = std::make_unique<seat_capture::MonitorCapture>(seat_->sink(), seat_->channels(),
+                                                            seat_->channel_map());
+
+  // The driver and the program it starts write their standard output and error to the log.
+  const int log_fd =
+      open((folder_ / "drevane.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  ASSERT_GE(log_fd, 0);
+  std::cout.flush();
+  std::fflush(nullptr);
+  const int saved_stdout = dup(STDOUT_FILENO);
+  const int saved_stderr = dup(STDERR_FILENO);
+  dup2(log_fd, STDOUT_FILENO);
+  dup2(log_fd, STDERR_FILENO);
+  close(log_fd);
+  auto started = shell_gtk::testing::WebDriver::start(DREVANE_PROGRAM, {"--automation"});
+  dup2(saved_stdout, STDOUT_FILENO);
+  dup2(saved_stderr, STDERR_FILENO);
+  close(saved_stdout);
+  close(saved_stderr);
+  ASSERT_TRUE(started.has_value()) << started.error();
+  driver_ = std::move(*started);
+  page_ = std::make_unique<Page>(*driver_);
+
+  const auto loaded =
+      driver_->wait_for("return document.readyState === 'complete' && !!window.__DREVANE__;", 60s);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  ASSERT_TRUE(concurrency::testing::eventually(
+      [&] {
+        const auto state = page_->invoke("get_app_state");
+        return state && (*state)["value"] == nlohmann::json{{"setup", true}};
+      },
+      30s))
+      << "drevane never finished its set-up";
+}
+
+void Scenario::TearDown() {
+  if (HasFailure()) {
+    const std::string text = log();
+    constexpr std::size_t kShown = 12000;
+    std::cout << "---- drevane.log (last " << kShown << " characters)\n"
+              << (text.size() > kShown ? text.substr(text.size() - kShown) : text) << "\n----\n";
+  }
+  page_.reset();
+  driver_.reset();  // ends the session: the program's window closes and it exits
+  monitor_.reset();
+  seat_.reset();
+  display_.reset();
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+fs::path Scenario::config_folder() const { return documents() / app::kProductName / "config"; }
+
+std::string Scenario::log() const { return read_file(folder_ / "drevane.log"); }
+
+::testing::AssertionResult Scenario::open_home() {
+  if (auto opened = page_->click("Menu"); !opened) return opened;
+  if (auto chosen = page_->click("SETUP"); !chosen) return chosen;
+  return page_->wait_for_text("General Setup");
+}
+
+::testing::AssertionResult Scenario::play_test_recording(const std::string& name) {
+  if (auto arrived = page_->go_to("/telemetry-recording/"); !arrived) return arrived;
+  if (auto shown = page_->wait_for_text("Telemetry Recording"); !shown) return shown;
+  return page_->click_beside("Play " + name, "Start");
+}
+
+void Scenario::answer_dialog(const std::string& answer) {
+  std::ofstream(folder_ / "dialog-answers.txt", std::ios::app) << answer << '\n';
+}
+
+void Scenario::screenshot(const std::string& name) {
+  const auto file = fs::path(DREVANE_ARTIFACTS_DIR) / (scenario_name() + "-" + name + ".png");
+  EXPECT_TRUE(page_->screenshot(file));
+}
+
+ChannelLevels Scenario::levels(std::chrono::milliseconds window) const {
+  const auto frames = monitor_->last_frames(frames_in(window));
+  ChannelLevels levels{};
+  for (std::uint16_t channel = 0; channel < levels.size(); ++channel) {
+    levels[channel] = seat_capture::channel_rms(frames, monitor_->channels(), channel);
+  }
+  return levels;
+}
+
+double Scenario::tone(std::uint16_t channel, double frequency,
+                      std::chrono::milliseconds window) const {
+  const auto frames = monitor_->last_frames(frames_in(window));
+  return seat_capture::tone_amplitude(frames, monitor_->channels(), channel, frequency,
+                                      seat_capture::kCaptureRate);
+}
+
+double Scenario::strongest_frequency(std::uint16_t channel, double low, double high,
+                                     std::chrono::milliseconds window) const {
+  const auto frames = monitor_->last_frames(frames_in(window));
+  double strongest = low;
+  double amplitude = -1;
+  for (double frequency = low; frequency <= high; frequency += 1) {
+    const double here = seat_capture::tone_amplitude(frames, monitor_->channels(), channel,
+                                                     frequency, seat_capture::kCaptureRate);
+    if (here > amplitude) {
+      amplitude = here;
+      strongest = frequency;
+    }
+  }
+  return strongest;
+}
+
+std::string describe(const ChannelLevels& levels) {
+  std::ostringstream text;
+  text.precision(3);
+  text << std::fixed << '[';
+  for (std::size_t channel = 0; channel < levels.size(); ++channel) {
+    text << (channel ? " " : "") << levels[channel];
+  }
+  text << ']';
+  return text.str();
+}
+
+bool sounding_exactly(const ChannelLevels& levels, std::initializer_list<int> channels,
+                      double floor) {
+  for (std::size_t channel = 0; channel < levels.size(); ++channel) {
+    const bool expected =
+        std::find(channels.begin(), channels.end(), static_cast<int>(channel)) != channels.end();
+    if (expected ? levels[channel] < floor : levels[channel] > floor / 10) return false;
+  }
+  return true;
+}
+
+bool silent(const ChannelLevels& levels, double ceiling) {
+  return std::all_of(levels.begin(), levels.end(), [&](double level) { return level < ceiling; });
+}
+
+}  // namespace e2e

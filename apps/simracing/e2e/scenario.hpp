@@ -1,0 +1,93 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "page.hpp"
+#include "seat_capture/monitor_capture.hpp"
+#include "seat_capture/virtual_seat.hpp"
+#include "shell_gtk/testing/webdriver.hpp"
+#include "virtual_display.hpp"
+
+namespace e2e {
+
+// The seat's eight channels as the monitor hears them over a short window.
+using ChannelLevels = std::array<double, 8>;
+
+// One end-to-end scenario: a fresh home (HOME, the XDG folders, Documents) in a folder of its
+// own, an X server, the virtual seat with its monitor captured from the start, and the real
+// drevane started with --automation under WebKitWebDriver, its page loaded and set up. What the
+// program writes to standard error goes to drevane.log in the folder, shown when the scenario
+// fails. Dialog answers are read from dialog-answers.txt in the folder (see answer_dialog).
+class Scenario : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  Page& page() { return *page_; }
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path documents() const { return folder_ / "home" / "Documents"; }
+  // <Documents>/<product>/config: settings.json and the presets.
+  std::filesystem::path config_folder() const;
+  std::string log() const;
+  bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
+
+  // Leaves the tour of a first start for the home page, through the menu.
+  ::testing::AssertionResult open_home();
+  // Starts one of the program's built-in test recordings ("Engine", "ABS", ...) with its row's
+  // Start button on the developer page.
+  ::testing::AssertionResult play_test_recording(const std::string& name);
+  // Scripts the next file dialog's answer: "open <path>", "save <path>", "open", "save".
+  void answer_dialog(const std::string& answer);
+  // Saves a screenshot of the page as artifacts/<scenario>-<name>.png in the build folder.
+  void screenshot(const std::string& name);
+
+  // Root mean square of each channel over the last `window` of the monitor.
+  ChannelLevels levels(std::chrono::milliseconds window = std::chrono::milliseconds(300)) const;
+  // Amplitude of `frequency` on `channel` over the last `window`.
+  double tone(std::uint16_t channel, double frequency,
+              std::chrono::milliseconds window = std::chrono::milliseconds(500)) const;
+  // The frequency in [low, high] Hz (1 Hz steps) strongest on `channel` over the last `window`.
+  double strongest_frequency(
+      std::uint16_t channel, double low, double high,
+      std::chrono::milliseconds window = std::chrono::milliseconds(250)) const;
+  // Waits (bounded) until `holds` is true of the channel levels; the last levels seen.
+  template <typename Predicate>
+  std::pair<bool, ChannelLevels> levels_until(
+      Predicate holds, std::chrono::steady_clock::duration limit = std::chrono::seconds(20)) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    ChannelLevels last = levels();
+    while (!holds(last) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      last = levels();
+    }
+    return {holds(last), last};
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<VirtualDisplay> display_;
+  std::unique_ptr<seat_capture::VirtualSeat> seat_;
+  std::unique_ptr<seat_capture::MonitorCapture> monitor_;
+  std::unique_ptr<shell_gtk::testing::WebDriver> driver_;
+  std::unique_ptr<Page> page_;
+};
+
+// Levels as text for failure messages: "[0.12 0.00 ...]".
+std::string describe(const ChannelLevels& levels);
+
+// Channel levels of a playing seat: which channels carry sound (above `floor`) and which are
+// silent (below a tenth of it).
+bool sounding_exactly(const ChannelLevels& levels, std::initializer_list<int> channels,
+                      double floor = 0.01);
+bool silent(const ChannelLevels& levels, double ceiling = 0.001);
+
+}  // namespace e2e
