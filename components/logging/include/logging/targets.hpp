@@ -47,6 +47,8 @@ inline constinit Target shell_window{"shell::window"};
 inline constinit Target shell_bridge{"shell::bridge"};
 inline constinit Target shell_assets{"shell::assets"};
 inline constinit Target shell_global_shortcut{"shell::global_shortcut"};
+inline constinit Target shell_dialogs{"shell::dialogs"};
+inline constinit Target shell_updater{"shell::updater"};
 
 // What escapes a thread (logged at critical level before the panic reporter runs).
 inline constinit Target panic{"panic"};
