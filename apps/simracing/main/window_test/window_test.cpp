@@ -27,6 +27,8 @@ class Window : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home_ / ".local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home_ / ".cache").c_str(), 1);
+    // No update address, whatever the build was configured with: the check answers at once.
+    setenv("DREVANE_UPDATE_URL", "", 1);
     auto started = WebDriver::start(DREVANE_PROGRAM, {"--automation"});
     ASSERT_TRUE(started.has_value()) << started.error();
     driver_ = std::move(*started).release();
@@ -103,6 +105,8 @@ TEST_F(Window, CommandsAnswerAndUnknownOnesAreRefused) {
   EXPECT_EQ(
       invoke("plugin:path|app_config_dir", nlohmann::json::object()),
       (nlohmann::json{{"ok", true}, {"value", (home_ / ".config/com.brannoc.orvik").string()}}));
+  EXPECT_EQ(invoke("plugin:updater|check", nlohmann::json::object()),
+            (nlohmann::json{{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(invoke("no_such_command", nlohmann::json::object()),
             (nlohmann::json{{"ok", false}, {"error", "Unknown command: no_such_command"}}));
   EXPECT_EQ(
