@@ -11,7 +11,7 @@
 #include "drevane/program.hpp"
 #include "drevane/run_events.hpp"
 #include "drevane/shared_values.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "net/settings.hpp"
 #include "platform/open_folder.hpp"
 #include "setup/setup_task.hpp"
@@ -26,7 +26,7 @@ namespace {
 updater::UpdaterConfig update_config(const net::Settings& settings) {
   auto program = updater::running_program();
   if (!program) {
-    logging::get("app_lib")->warn("updates cannot be installed: {}", program.error());
+    logging::targets::app_lib->warn("updates cannot be installed: {}", program.error());
   }
   return {.manifest_url = settings.update_url,
           .public_key = settings.update_pubkey,
