@@ -20,7 +20,11 @@ std::string utc_text(std::chrono::system_clock::time_point time) {
       std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch - seconds).count();
   const std::time_t whole = seconds.count();
   std::tm parts{};
+#ifdef _WIN32
+  gmtime_s(&parts, &whole);
+#else
   gmtime_r(&whole, &parts);
+#endif
   char text[40];
   const auto length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
   char fraction[8];

@@ -1,5 +1,10 @@
 #include "gaugelet/f1_24_client.hpp"
 
+// These tests point the game's settings file at a temporary Documents folder through
+// XDG_DOCUMENTS_DIR. On Windows the Documents folder is the user's known folder, which a test
+// must not write into, so they run on POSIX only.
+#ifndef _WIN32
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
@@ -216,3 +221,5 @@ TEST_F(F124ClientTest, StopEndsTheRetryPause) {
 
 }  // namespace
 }  // namespace gaugelet::f1_24
+
+#endif

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include "logging/testing/environment.hpp"
 
 namespace gaugelet::f1_24 {
 namespace {
@@ -105,27 +106,22 @@ TEST(F124Settings, ErrorTexts) {
             "InvalidFormat(\"send_rate\")");
 }
 
+// These tests point the game's settings file at a temporary Documents folder through
+// XDG_DOCUMENTS_DIR. On Windows the Documents folder is the user's known folder, which a test
+// must not write into, so they run on POSIX only.
+#ifndef _WIN32
 class F124SettingsFile : public testing::Test {
  protected:
   void SetUp() override {
     documents_ =
         std::filesystem::temp_directory_path() / ("f1-settings-test-" + std::to_string(::getpid()));
-    const char* old = std::getenv("XDG_DOCUMENTS_DIR");
-    if (old) saved_ = old;
-    setenv("XDG_DOCUMENTS_DIR", documents_.c_str(), 1);
+    environment_.set("XDG_DOCUMENTS_DIR", documents_.string());
   }
-  void TearDown() override {
-    if (saved_) {
-      setenv("XDG_DOCUMENTS_DIR", saved_->c_str(), 1);
-    } else {
-      unsetenv("XDG_DOCUMENTS_DIR");
-    }
-    std::filesystem::remove_all(documents_);
-  }
+  void TearDown() override { std::filesystem::remove_all(documents_); }
   std::filesystem::path file() const { return documents_ / settings_relative_path; }
 
   std::filesystem::path documents_;
-  std::optional<std::string> saved_;
+  logging::testing::ScopedEnvironment environment_;
 };
 
 TEST_F(F124SettingsFile, ReadsTheFileUnderDocuments) {
@@ -153,6 +149,7 @@ TEST_F(F124SettingsFile, MissingUnreadableAndMalformedFilesAreErrors) {
   EXPECT_EQ(malformed.error().kind, SettingsError::Kind::ValidationError);
   EXPECT_EQ(malformed.error().validation.kind, Kind::ParseError);
 }
+#endif
 
 }  // namespace
 }  // namespace gaugelet::f1_24

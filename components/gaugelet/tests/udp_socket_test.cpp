@@ -6,7 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -71,7 +73,21 @@ TEST(UdpSocket, StopEndsAWaitingReceivePromptly) {
   EXPECT_LT(Clock::now() - started, 10s);
 }
 
+#ifdef _WIN32
+// Wine, where the Windows build's tests run, exports this from its ntdll; Windows does not.
+bool running_under_wine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
+
 TEST(UdpSocket, ConnectedSocketLearnsThatThePeerPortIsClosed) {
+#ifdef _WIN32
+  if (running_under_wine()) {
+    GTEST_SKIP() << "wine does not pass the port-unreachable report on to a connected UDP socket "
+                    "(Windows does, as WSAECONNRESET)";
+  }
+#endif
   // A port that was just free: bind, note, close.
   asio::ip::udp::endpoint closed;
   {

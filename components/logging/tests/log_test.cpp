@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "logging/targets.hpp"
+#include "logging/testing/environment.hpp"
 
 TEST(Logging, TargetsFollowTheEnvironmentFilter) {
-  setenv("DREVANE_LOG", "info,telemetry::provider=debug", 1);
+  logging::testing::ScopedEnvironment environment;
+  environment.set("DREVANE_LOG", "info,telemetry::provider=debug");
   logging::init_from_environment();
   EXPECT_EQ(logging::get("telemetry::provider")->level(), spdlog::level::debug);
   EXPECT_EQ(logging::get("app_lib")->level(), spdlog::level::info);

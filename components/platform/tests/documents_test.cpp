@@ -14,39 +14,15 @@ TEST(DocumentsFolder, IsAnExistingFolder) {
 
 #else
 
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "logging/testing/environment.hpp"
 
 namespace {
 
-// Sets or unsets environment variables for one test and restores them afterwards.
-class ScopedEnvironment {
- public:
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        unsetenv(it->first.c_str());
-      }
-    }
-  }
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) {
-      setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string> > > saved_;
-};
+using logging::testing::ScopedEnvironment;
 
 class DocumentsFolder : public testing::Test {
  protected:

@@ -31,7 +31,7 @@ class GzipFiles : public ::testing::Test {
   fs::path path(const std::string& name) const { return dir_ / name; }
 
   static UniqueFile open(const fs::path& path, const char* mode) {
-    UniqueFile file(std::fopen(path.c_str(), mode));
+    UniqueFile file(std::fopen(path.string().c_str(), mode));
     EXPECT_NE(file, nullptr) << path;
     return file;
   }

@@ -82,7 +82,7 @@ class Recorder : public ::testing::Test {
 
   // The decompressed lines of a finished recording; fails the test on any read error.
   static std::vector<std::string> lines_of(const fs::path& path) {
-    GzipLineReader reader(file_input(UniqueFile(std::fopen(path.c_str(), "rb"))));
+    GzipLineReader reader(file_input(UniqueFile(std::fopen(path.string().c_str(), "rb"))));
     std::vector<std::string> lines;
     std::string line;
     for (;;) {
@@ -247,7 +247,7 @@ TEST_F(Recorder, TextReachesTheFileWhileRecordingGoesOn) {
   while (lines.size() < 3 && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(20ms);
     lines.clear();
-    GzipLineReader reader(file_input(UniqueFile(std::fopen(path.c_str(), "rb"))));
+    GzipLineReader reader(file_input(UniqueFile(std::fopen(path.string().c_str(), "rb"))));
     std::string line;
     while (reader.read_line(line).value_or(0) > 0) lines.push_back(line);
   }

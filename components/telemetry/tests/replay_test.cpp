@@ -225,12 +225,11 @@ class ReplayTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A gzip recording file holding `text`.
   fs::path recording(const std::string& name, const std::string& text) {
     const fs::path path = dir_ / name;
-    GzipWriter writer(UniqueFile(std::fopen(path.c_str(), "wb")), GzipHeader{});
+    GzipWriter writer(UniqueFile(std::fopen(path.string().c_str(), "wb")), GzipHeader{});
     EXPECT_TRUE(writer.write(text).has_value());
     EXPECT_TRUE(writer.finish().has_value());
     return path;
@@ -276,7 +275,19 @@ class ReplayTest : public ::testing::Test {
     return error->message;
   }
 
+  // Removes the folder when the fixture goes. Members go in reverse order, so the replay below
+  // has closed its file by then: Windows cannot remove a file that is open.
+  struct RemovedAtExit {
+    const fs::path& path;
+    ~RemovedAtExit() {
+      std::error_code error;
+      fs::remove_all(path, error);
+      EXPECT_FALSE(error) << "cannot remove " << path.string() << ": " << error.message();
+    }
+  };
+
   fs::path dir_;
+  RemovedAtExit remove_dir_{dir_};
   Replay replay_ = build_replay();
 };
 
@@ -345,7 +356,7 @@ TEST_F(ReplayTest, HeaderDecidesGameAndVersion) {
 
 TEST_F(ReplayTest, InputThatIsNoRecordingLeavesNoSessionAndTheThreadServing) {
   const fs::path good = recording("good.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2)));
-  const std::string plain = dir_ / "plain.jsonl";
+  const fs::path plain = dir_ / "plain.jsonl";
   std::ofstream(plain) << kAccHeader << line(sample(1));
   const std::pair<fs::path, std::string> cases[] = {
       {plain, "Failed to read header (first line)"},

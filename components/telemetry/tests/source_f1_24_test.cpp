@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+// These tests point the game's settings file at a temporary Documents folder through
+// XDG_DOCUMENTS_DIR. On Windows the Documents folder is the user's known folder, which a test
+// must not write into, so they run on POSIX only.
+#ifndef _WIN32
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -136,3 +141,5 @@ TEST_F(F124SourceTest, StopEndsAPendingConnection) {
 
 }  // namespace
 }  // namespace telemetry
+
+#endif

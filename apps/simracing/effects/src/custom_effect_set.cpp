@@ -47,7 +47,14 @@ std::expected<EffectList, std::string> load_custom_effect_set(
 
 std::optional<std::string> profile_name_of_entry(const FolderListing& entry) {
   if (!entry) return std::nullopt;
-  const std::string file_name = entry->filename().string();
+  std::string file_name;
+  try {
+    // On Windows the name is converted from UTF-16, and a name holding an unpaired surrogate
+    // cannot be: like a name that is not UTF-8 elsewhere, it names no profile.
+    file_name = entry->filename().string();
+  } catch (const std::filesystem::filesystem_error&) {
+    return std::nullopt;
+  }
   if (!platform::is_valid_utf8(file_name) || file_name.find("settings") != std::string::npos) {
     return std::nullopt;
   }

@@ -191,7 +191,13 @@ TEST_F(ConfigFolder, ProfileNamesLeaveOutSettingsFilesAndListingErrors) {
   std::ranges::sort(names);
   EXPECT_EQ(names, (std::vector<std::string>{"Immersive AC GT", "migrated"}));
   EXPECT_FALSE(profile_name_of_entry(std::unexpected(std::make_error_code(std::errc::io_error))));
+  // A name the system holds but that is not Unicode text: bytes that are not UTF-8 on POSIX, an
+  // unpaired surrogate in Windows' UTF-16 (narrow text would be read through the code page there).
+#ifdef _WIN32
+  EXPECT_FALSE(profile_name_of_entry(std::filesystem::path(std::wstring(L"bad\xD800name.json"))));
+#else
   EXPECT_FALSE(profile_name_of_entry(std::filesystem::path("bad\xFFname.json")));
+#endif
 }
 
 TEST(CreateDefaultProfile, MergesSplitKindsIntoOneEntryEachAfterTheOthers) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -224,7 +225,12 @@ TEST_F(EffectManagerTest, DroppingThePlayingManagerStopsItsStreamAndItsEffectsTh
   EXPECT_TRUE(stream->released());
   EXPECT_EQ(broadcast_.receiver_count(), 0u);
   EXPECT_NE(err.find("\"Effect manager Drop\" = \"Effect manager Drop\""), std::string::npos);
+#ifdef _WIN32
+  // Windows has no symbols at hand for the frames: they are named by their return addresses.
+  EXPECT_TRUE(std::regex_search(out, std::regex("    -> [0-9A-Fa-f]{8,16}\n"))) << out;
+#else
   EXPECT_NE(out.find("    -> effects::EffectManager::~EffectManager()"), std::string::npos) << out;
+#endif
   EXPECT_NE(out.find("Could not receive stop signal: "), std::string::npos);
 }
 

@@ -1,10 +1,15 @@
 #include "net/testing/local_server.hpp"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -45,27 +50,63 @@ Reply Reply::silent() {
 
 namespace {
 
+// The few calls where Winsock and POSIX sockets differ. Sockets are never inherited by child
+// processes: a child would keep a port or a connection open.
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+constexpr NativeSocket kNoSocket = INVALID_SOCKET;
+constexpr int kSendFlags = 0;
+constexpr int kShutdownWrite = SD_SEND;
+
+NativeSocket open_stream_socket() {
+  // Winsock is started once per process and stays up; each start needs its own cleanup, and
+  // ending it here would pull it from under other users in the process.
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  if (!started) return kNoSocket;
+  return ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+}
+NativeSocket accept_client(NativeSocket listener) { return ::accept(listener, nullptr, nullptr); }
+void close_socket(NativeSocket socket) { ::closesocket(socket); }
+int poll_one(pollfd& entry, int timeout_ms) { return ::WSAPoll(&entry, 1, timeout_ms); }
+#else
+using NativeSocket = int;
+constexpr NativeSocket kNoSocket = -1;
+constexpr int kSendFlags = MSG_NOSIGNAL;
+constexpr int kShutdownWrite = SHUT_WR;
+
+NativeSocket open_stream_socket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+NativeSocket accept_client(NativeSocket listener) {
+  return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+void close_socket(NativeSocket socket) { ::close(socket); }
+int poll_one(pollfd& entry, int timeout_ms) { return ::poll(&entry, 1, timeout_ms); }
+#endif
+
 class Socket {
  public:
-  explicit Socket(int fd = -1) : fd_(fd) {}
+  explicit Socket(NativeSocket fd = kNoSocket) : fd_(fd) {}
   ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ != kNoSocket) close_socket(fd_);
   }
-  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, kNoSocket)) {}
   Socket& operator=(Socket&& other) noexcept {
     std::swap(fd_, other.fd_);
     return *this;
   }
-  int fd() const { return fd_; }
+  NativeSocket fd() const { return fd_; }
+  bool valid() const { return fd_ != kNoSocket; }
 
  private:
-  int fd_;
+  NativeSocket fd_;
 };
 
 // Binds a listening socket to 127.0.0.1 on an ephemeral port.
 Socket listen_on_loopback(std::uint16_t& port) {
-  Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (socket.fd() < 0) throw std::runtime_error("local server: socket failed");
+  Socket socket(open_stream_socket());
+  if (!socket.valid()) throw std::runtime_error("local server: socket failed");
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -80,18 +121,19 @@ Socket listen_on_loopback(std::uint16_t& port) {
 }
 
 // Waits until `fd` is readable; false when the server stops first.
-bool wait_readable(int fd, const std::stop_token& stop) {
+bool wait_readable(NativeSocket fd, const std::stop_token& stop) {
   while (!stop.stop_requested()) {
     pollfd entry{.fd = fd, .events = POLLIN, .revents = 0};
-    const int ready = ::poll(&entry, 1, 20);
+    const int ready = poll_one(entry, 20);
     if (ready > 0) return true;
   }
   return false;
 }
 
-void send_all(int fd, std::string_view data) {
+void send_all(NativeSocket fd, std::string_view data) {
   while (!data.empty()) {
-    const auto sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    const int chunk = static_cast<int>(std::min<std::size_t>(data.size(), 1 << 20));
+    const auto sent = ::send(fd, data.data(), chunk, kSendFlags);
     if (sent <= 0) return;
     data.remove_prefix(static_cast<std::size_t>(sent));
   }
@@ -111,7 +153,7 @@ std::string trim(std::string_view text) {
 
 // Reads one request (head and a Content-Length body); none when the client left or the server
 // stops first.
-std::optional<Request> read_request(int fd, const std::stop_token& stop) {
+std::optional<Request> read_request(NativeSocket fd, const std::stop_token& stop) {
   std::string data;
   std::size_t head_end = std::string::npos;
   std::optional<std::size_t> body_length;
@@ -161,7 +203,7 @@ std::string status_line(int status) {
   return "HTTP/1.1 " + std::to_string(status) + (status < 400 ? " OK" : " Error") + "\r\n";
 }
 
-void answer(int fd, const Reply& reply, const std::stop_token& stop) {
+void answer(NativeSocket fd, const Reply& reply, const std::stop_token& stop) {
   const std::string type = "Content-Type: " + reply.content_type + "\r\n";
   switch (reply.kind) {
     case Reply::Kind::Normal:
@@ -202,8 +244,8 @@ struct LocalServer::State {
 
   void serve(const std::stop_token& stop) {
     while (wait_readable(listener.fd(), stop)) {
-      Socket client(::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (client.fd() < 0) continue;
+      Socket client(accept_client(listener.fd()));
+      if (!client.valid()) continue;
       auto request = read_request(client.fd(), stop);
       if (!request) continue;
       Script current;
@@ -213,7 +255,7 @@ struct LocalServer::State {
         current = script;
       }
       answer(client.fd(), current(*request), stop);
-      ::shutdown(client.fd(), SHUT_WR);
+      ::shutdown(client.fd(), kShutdownWrite);
     }
   }
 };
