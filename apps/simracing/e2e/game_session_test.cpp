@@ -78,20 +78,18 @@ TEST_F(GameSession, DetectedStreamedPlayedThenEndedAndFoundAgain) {
   // The engine at 6000 rpm: 100 Hz on its four zones, the front seat at 0.4 and the lower
   // backrest at 0.6 of the same gain. The other channels carry the wheel slip (42 Hz), whose
   // skirt reaches 100 Hz only faintly.
-  double front = 0;
-  double backrest = 0;
+  ChannelLevels engine{};
   ASSERT_TRUE(concurrency::testing::eventually(
       [&] {
-        front = tone(0, 100);
-        backrest = tone(2, 100);
-        return front > 0.01 && std::abs(backrest / front - 0.6 / 0.4) < 0.1;
+        engine = tones(100);
+        return engine[0] > 0.01 && std::abs(engine[2] / engine[0] - 0.6 / 0.4) < 0.1;
       },
       10s))
-      << "100 Hz: front seat " << front << ", lower backrest " << backrest;
-  EXPECT_NEAR(tone(1, 100) / front, 1.0, 0.1);
-  EXPECT_NEAR(tone(3, 100) / front, 0.6 / 0.4, 0.1);
+      << "100 Hz: " << describe(engine);
+  EXPECT_NEAR(engine[1] / engine[0], 1.0, 0.1) << describe(engine);
+  EXPECT_NEAR(engine[3] / engine[0], 0.6 / 0.4, 0.1) << describe(engine);
   for (std::uint16_t channel = 4; channel < 8; ++channel) {
-    EXPECT_LT(tone(channel, 100), front / 4) << "channel " << channel;
+    EXPECT_LT(engine[channel], engine[0] / 4) << "channel " << channel;
   }
   screenshot("game-running");
 

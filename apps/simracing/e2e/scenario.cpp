@@ -145,11 +145,14 @@ ChannelLevels Scenario::levels(std::chrono::milliseconds window) const {
   return levels;
 }
 
-double Scenario::tone(std::uint16_t channel, double frequency,
-                      std::chrono::milliseconds window) const {
+ChannelLevels Scenario::tones(double frequency, std::chrono::milliseconds window) const {
   const auto frames = monitor_->last_frames(frames_in(window));
-  return seat_capture::tone_amplitude(frames, monitor_->channels(), channel, frequency,
-                                      seat_capture::kCaptureRate);
+  ChannelLevels amplitudes{};
+  for (std::uint16_t channel = 0; channel < amplitudes.size(); ++channel) {
+    amplitudes[channel] = seat_capture::tone_amplitude(frames, monitor_->channels(), channel,
+                                                       frequency, seat_capture::kCaptureRate);
+  }
+  return amplitudes;
 }
 
 double Scenario::strongest_frequency(std::uint16_t channel, double low, double high,

@@ -52,9 +52,10 @@ class Scenario : public ::testing::Test {
 
   // Root mean square of each channel over the last `window` of the monitor.
   ChannelLevels levels(std::chrono::milliseconds window = std::chrono::milliseconds(300)) const;
-  // Amplitude of `frequency` on `channel` over the last `window`.
-  double tone(std::uint16_t channel, double frequency,
-              std::chrono::milliseconds window = std::chrono::milliseconds(500)) const;
+  // Amplitude of `frequency` on every channel, all over the same last `window`, so that the
+  // channels can be compared with each other while the level changes.
+  ChannelLevels tones(double frequency,
+                      std::chrono::milliseconds window = std::chrono::milliseconds(500)) const;
   // The frequency in [low, high] Hz (1 Hz steps) strongest on `channel` over the last `window`.
   double strongest_frequency(
       std::uint16_t channel, double low, double high,

@@ -22,20 +22,18 @@ TEST_F(TestRecording, AbsAndEngineToneOnTheChannelsOfTheirZones) {
   ASSERT_TRUE(play_test_recording("ABS"));
   const auto abs_playing = levels_until([](const ChannelLevels& l) { return l[0] > 0.01; });
   ASSERT_TRUE(abs_playing.first) << describe(abs_playing.second);
-  double front = 0;
-  double backrest = 0;
+  ChannelLevels abs{};
   ASSERT_TRUE(concurrency::testing::eventually(
       [&] {
-        front = tone(0, 44, 1000ms);
-        backrest = tone(2, 44, 1000ms);
-        return front > 0.01 && std::abs(backrest / front - 0.2 / 0.9) < 0.05;
+        abs = tones(44, 1000ms);
+        return abs[0] > 0.01 && std::abs(abs[2] / abs[0] - 0.2 / 0.9) < 0.05;
       },
       10s))
-      << "44 Hz: front seat " << front << ", lower backrest " << backrest;
-  EXPECT_NEAR(tone(1, 44, 1000ms) / front, 1.0, 0.05);
-  EXPECT_NEAR(tone(3, 44, 1000ms) / front, 0.2 / 0.9, 0.05);
+      << "44 Hz: " << describe(abs);
+  EXPECT_NEAR(abs[1] / abs[0], 1.0, 0.05) << describe(abs);
+  EXPECT_NEAR(abs[3] / abs[0], 0.2 / 0.9, 0.05) << describe(abs);
   for (std::uint16_t channel = 4; channel < 8; ++channel) {
-    EXPECT_LT(tone(channel, 44, 1000ms), front / 20) << "channel " << channel;
+    EXPECT_LT(abs[channel], abs[0] / 20) << "channel " << channel;
   }
   screenshot("abs");
 
