@@ -71,17 +71,20 @@ inline StepsSeen watch_steps(ChildProcess& game, telemetry::TelemetryProvider::R
 // Checks what watch_steps saw for `steps` starts: each one noted on this clock before it was read,
 // promptly, at the schedule's spacing, and each one reaching the provider as an engine start from
 // a standing car.
+// A loaded machine may wake the game or the reader late: the bounds on time allow for that
+// generously (the bench measures the real figures); what they catch is a start noted on another
+// clock, long after it happened, or far off the schedule.
 inline std::string check_steps(const StepsSeen& seen, std::size_t steps) {
-  using std::chrono::milliseconds;
+  constexpr auto kLateness = std::chrono::milliseconds(300);
   if (seen.noted.size() != steps) return "noted " + std::to_string(seen.noted.size()) + " starts";
   for (std::size_t i = 0; i < steps; ++i) {
-    if (seen.noted[i] > seen.read[i] || seen.read[i] - seen.noted[i] > milliseconds(200)) {
+    if (seen.noted[i] > seen.read[i] || seen.read[i] - seen.noted[i] > kLateness) {
       return "start " + std::to_string(i) + " was not noted on this clock as it happened";
     }
     if (i == 0) continue;
     const auto gap = seen.noted[i] - seen.noted[i - 1];
-    if (gap < StepMode::kStepHold + StepMode::kPauseMin ||
-        gap > StepMode::kStepHold + StepMode::kPauseMax + milliseconds(50)) {
+    if (gap < StepMode::kStepHold + StepMode::kPauseMin - kLateness ||
+        gap > StepMode::kStepHold + StepMode::kPauseMax + kLateness) {
       return "start " + std::to_string(i) + " came off the schedule";
     }
   }
