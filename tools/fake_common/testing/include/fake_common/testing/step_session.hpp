@@ -88,7 +88,9 @@ inline std::string check_steps(const StepsSeen& seen, std::size_t steps) {
       return "start " + std::to_string(i) + " came off the schedule";
     }
   }
-  if (seen.engine_starts != steps) {
+  // The game goes on starting its engine while the reader catches up, so a late reader may see
+  // the start after the last noted one as well.
+  if (seen.engine_starts < steps) {
     return "the provider saw " + std::to_string(seen.engine_starts) + " engine starts";
   }
   if (!seen.other_rpms.empty()) {
