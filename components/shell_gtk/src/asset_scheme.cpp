@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "shell_gtk/bridge_protocol.hpp"
 
 namespace shell_gtk {
@@ -23,7 +23,7 @@ void fail(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* text) 
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto* state = static_cast<const SchemeState*>(data);
-  const auto log = logging::get("shell::assets");
+  logging::Target& log = logging::targets::shell_assets;
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   if (origin_of(uri) != kAssetOrigin) {
     log->warn("refused {}: not the front end's origin", uri);

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "concurrency/thread.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 
 namespace shell_gtk {
 namespace {
@@ -34,7 +34,7 @@ bool CommandTable::contains(std::string_view name) const { return handlers_.cont
 
 void CommandTable::dispatch(std::string_view name, const nlohmann::json& arguments,
                             shell::Reply reply) const {
-  const auto log = logging::get("shell::bridge");
+  logging::Target& log = logging::targets::shell_bridge;
   const auto found = handlers_.find(name);
   if (found == handlers_.end()) {
     const bool plugin = name.starts_with(kPluginPrefix);

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "concurrency/thread.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "main_thread.hpp"
 
 namespace shell_gtk {
@@ -83,7 +83,7 @@ std::optional<std::filesystem::path> scripted_answers_file(bool automation) {
 }
 
 std::optional<std::filesystem::path> ScriptedAnswers::next(DialogKind kind) {
-  const auto log = logging::get("shell::dialogs");
+  logging::Target& log = logging::targets::shell_dialogs;
   std::ifstream in(file_, std::ios::binary);
   if (!in) {
     log->error("scripted {} dialog: cannot read {}", kind_word(kind), file_.string());

@@ -9,7 +9,7 @@
 
 #include "asset_scheme.hpp"
 #include "gtk_dialog_service.hpp"
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "main_thread.hpp"
 #include "platform/restart.hpp"
 #include "shell_gtk/bridge_protocol.hpp"
@@ -144,7 +144,7 @@ class GtkShell final : public Shell {
 
     const std::string start =
         config_.dev_url ? *config_.dev_url : std::string(kAssetOrigin) + "/index.html";
-    logging::get("shell::window")->info("loading the front end from {}", start);
+    logging::targets::shell_window->info("loading the front end from {}", start);
     webkit_web_view_load_uri(view_, start.c_str());
     gtk_widget_show_all(window_);
   }
@@ -167,7 +167,7 @@ class GtkShell final : public Shell {
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer data) {
     auto* self = static_cast<GtkShell*>(data);
-    const auto log = logging::get("shell::bridge");
+    logging::Target& log = logging::targets::shell_bridge;
     if (!jsc_value_is_string(value)) {
       log->warn("refused a call that is not a text");
       webkit_script_message_reply_return_error_message(reply, "malformed call");
@@ -219,11 +219,11 @@ class GtkShell final : public Shell {
     webkit_policy_decision_ignore(decision);
     if (is_external_link(uri) && (new_window || webkit_navigation_action_is_user_gesture(action))) {
       if (auto opened = open_external_link(uri); !opened) {
-        logging::get("shell::window")->warn("could not open {}: {}", uri, opened.error());
+        logging::targets::shell_window->warn("could not open {}: {}", uri, opened.error());
       }
       return TRUE;
     }
-    logging::get("shell::window")->warn("refused to leave the app for {}", uri);
+    logging::targets::shell_window->warn("refused to leave the app for {}", uri);
     return TRUE;
   }
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "plugin_arguments.hpp"
 #include "shell_gtk/accelerator.hpp"
 #include "shell_gtk/plugins.hpp"
@@ -23,8 +23,8 @@ class GlobalShortcuts {
   std::expected<void, std::string> add(const std::string& shortcut,
                                        const Accelerator& accelerator) {
     auto added = grabs_.add(accelerator, [this, shortcut](bool pressed) {
-      logging::get("shell::global_shortcut")
-          ->debug("{} {}", shortcut, pressed ? "pressed" : "released");
+      logging::targets::shell_global_shortcut->debug("{} {}", shortcut,
+                                                     pressed ? "pressed" : "released");
       app_.events().emit("global-shortcut://event",
                          {{"shortcut", shortcut}, {"state", pressed ? "Pressed" : "Released"}});
     });
@@ -66,7 +66,7 @@ void add_global_shortcut_plugin(shell::CommandRegistry& commands, shell::AppHand
                  auto shortcut = shortcut_argument(arguments);
                  if (!shortcut) return reply(std::unexpected(shortcut.error()));
                  if (auto added = shortcuts->add(shortcut->first, shortcut->second); !added) {
-                   logging::get("shell::global_shortcut")->warn("{}", added.error());
+                   logging::targets::shell_global_shortcut->warn("{}", added.error());
                    return reply(std::unexpected(nlohmann::json(added.error())));
                  }
                  reply(nlohmann::json());

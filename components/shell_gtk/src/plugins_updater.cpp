@@ -1,7 +1,7 @@
 #include <memory>
 #include <utility>
 
-#include "logging/log.hpp"
+#include "logging/targets.hpp"
 #include "plugin_worker.hpp"
 #include "shell_gtk/plugins.hpp"
 #include "updater/json.hpp"
@@ -31,14 +31,14 @@ class UpdaterPlugin {
       };
       const auto installed = updater_.download_and_install(progress, std::move(stop));
       if (!installed) return refuse(reply, installed.error());
-      logging::get("shell::updater")->info("update installed; it runs from the next start");
+      logging::targets::shell_updater->info("update installed; it runs from the next start");
       reply(nlohmann::json());
     });
   }
 
  private:
   static void refuse(const shell::Reply& reply, const std::string& error) {
-    logging::get("shell::updater")->warn("{}", error);
+    logging::targets::shell_updater->warn("{}", error);
     reply(std::unexpected(nlohmann::json(error)));
   }
 
