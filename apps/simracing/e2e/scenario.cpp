@@ -12,6 +12,7 @@
 
 #include "app/paths.hpp"
 #include "concurrency/testing/eventually.hpp"
+#include "platform/testing/file_text.hpp"
 #include "seat_capture/tone.hpp"
 
 namespace e2e {
@@ -20,12 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using platform::testing::read_file;
 
 std::size_t frames_in(std::chrono::milliseconds window) {
   return static_cast<std::size_t>(window.count()) * seat_capture::kCaptureRate / 1000;

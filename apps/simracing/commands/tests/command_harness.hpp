@@ -18,13 +18,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/shared_states.hpp"
 #include "commands/commands.hpp"
+#include "platform/testing/file_text.hpp"
 #include "shell/testing/recording_event_sink.hpp"
 #include "shell/testing/scripted_dialog_service.hpp"
 
@@ -95,12 +95,7 @@ class LockedStream {
   std::ostream stream_{&buffer_};
 };
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
+using platform::testing::read_file;
 
 inline void write_file(const std::filesystem::path& path, std::string_view content) {
   std::filesystem::create_directories(path.parent_path());

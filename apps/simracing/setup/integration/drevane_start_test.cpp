@@ -7,14 +7,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "app/paths.hpp"
 #include "concurrency/testing/eventually.hpp"
 #include "default_files.hpp"
+#include "platform/testing/file_text.hpp"
 
 namespace setup {
 namespace {
@@ -22,12 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using platform::testing::read_file;
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 

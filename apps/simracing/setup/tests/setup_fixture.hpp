@@ -20,6 +20,7 @@
 #include "app/shared_states.hpp"
 #include "app/state_registry.hpp"
 #include "board/testing/fake_hid_transport.hpp"
+#include "platform/testing/file_text.hpp"
 #include "platform/testing/scripted_audio_host.hpp"
 #include "setup/setup_context.hpp"
 #include "shell/testing/fake_app_handle.hpp"
@@ -74,12 +75,7 @@ inline platform::testing::ScriptedAudioHost::Device seat_device(std::uint16_t ch
           platform::OutputConfig{channels, 48000, platform::SampleFormat::F32, std::nullopt}};
 }
 
-inline std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using platform::testing::read_file;
 
 inline void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
