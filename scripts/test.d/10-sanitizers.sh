@@ -59,6 +59,11 @@ configure "$tsan" thread ""
 build_and_test "$tsan" || failed+=(thread)
 
 if ((${#failed[@]})); then
+  # Repeated last, so that the end of the log names the failures of both builds.
+  for folder in "$asan" "$tsan"; do
+    failures="$folder/Testing/Temporary/LastTestsFailed.log"
+    if [[ -s "$failures" ]]; then sed "s|^|$(basename "$folder") failed: |" "$failures" >&2; fi
+  done
   echo "sanitizer tests failed: ${failed[*]}" >&2
   exit 1
 fi
