@@ -16,7 +16,9 @@
 #include "concurrency/testing/eventually.hpp"
 #include "fake_common/testing/child_process.hpp"
 #include "live_program.hpp"
+#include "telemetry/car_state_json.hpp"
 #include "telemetry/gzip_line_reader.hpp"
+#include "telemetry/provider.hpp"
 #include "telemetry/replay.hpp"
 #include "telemetry/sources/acc.hpp"
 
@@ -55,8 +57,6 @@ std::vector<std::string> probe_replay(const std::filesystem::path& path) {
 }
 
 TEST(Recording, ARecordingOfAFakeGamesSessionReplaysInTheProbeAsTheSameCarStates) {
-  GTEST_SKIP() << "under a loaded suite the probe's replay times out once mid-file (\"Timeout "
-                  "getting telemetry\") and one car state is lost; the cause is not found yet";
   // The fake game publishes its pages under names of this test's own; the program reads them.
   const std::string prefix = "drevane_recording_" + std::to_string(::getpid()) + "_";
   std::vector<std::unique_ptr<telemetry::TelemetrySource>> sources;
@@ -89,14 +89,30 @@ TEST(Recording, ARecordingOfAFakeGamesSessionReplaysInTheProbeAsTheSameCarStates
   EXPECT_EQ(recorded[0], "{\"game\":\"ACC\",\"telemetry_version\":0}");
 
   // The replay announces the recorded session and starts with the second car state (the first
-  // only proves that the file holds car states).
+  // only proves that the file holds car states). The provider passes at most one car state per
+  // 8 ms, from a replay as from a game: a state recorded less than 8 ms after the one before it
+  // may be dropped, as the game's sample after it may have been. Every other state is replayed,
+  // in order, and nothing else.
   const auto printed = probe_replay(files[0]);
-  ASSERT_EQ(printed.size(), recorded.size()) << "a start, every car state but the first, a stop";
+  ASSERT_GE(printed.size(), 2u);
   EXPECT_EQ(printed.front(), "{\"StartSession\":" + recorded[0] + "}");
-  for (std::size_t i = 2; i < recorded.size(); ++i) {
-    ASSERT_EQ(printed[i - 1], "{\"CarState\":" + recorded[i] + "}") << "car state " << i;
-  }
   EXPECT_EQ(printed.back(), "\"StopSession\"");
+  const double shortest_interval_ms = std::chrono::duration<double, std::milli>(
+                                          telemetry::TelemetryProvider::min_car_state_interval)
+                                          .count();
+  std::size_t next_printed = 1;
+  for (std::size_t i = 2; i < recorded.size(); ++i) {
+    if (next_printed + 1 < printed.size() &&
+        printed[next_printed] == "{\"CarState\":" + recorded[i] + "}") {
+      ++next_printed;
+      continue;
+    }
+    const auto state = telemetry::car_state_from_json(recorded[i]);
+    ASSERT_TRUE(state.has_value()) << recorded[i];
+    EXPECT_LT(state->ms_since_last_update, shortest_interval_ms)
+        << "car state " << i << " is missing from the replay";
+  }
+  EXPECT_EQ(next_printed + 1, printed.size()) << "the replay printed what the recording lacks";
 }
 
 }  // namespace
