@@ -129,9 +129,17 @@ TEST_F(AtomicFile, ConcurrentWritersAndAReaderNeverSeeAPartialFile) {
 
   std::atomic<bool> writing{true};
   std::atomic<int> partial_reads{0};
+  std::atomic<int> refused_opens{0};
   std::thread reader([&] {
     while (writing) {
-      if (!whole.contains(read(target))) ++partial_reads;
+      std::ifstream in(target, std::ios::binary);
+      if (!in) {
+        ++refused_opens;
+        continue;
+      }
+      const std::string content{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+      if (!whole.contains(content)) ++partial_reads;
     }
   });
   std::vector<std::thread> writers;
@@ -148,9 +156,11 @@ TEST_F(AtomicFile, ConcurrentWritersAndAReaderNeverSeeAPartialFile) {
   reader.join();
 
 #ifndef _WIN32
-  // Windows refuses to replace a file while another handle has it open: a write may fail there,
-  // and leaves the target whole all the same.
+  // Windows refuses to replace a file while another handle has it open, and to open a file while
+  // it is being replaced: a write or an open may fail there, and the target stays whole all the
+  // same.
   EXPECT_EQ(failures, 0);
+  EXPECT_EQ(refused_opens, 0);
 #endif
   EXPECT_EQ(partial_reads, 0);
   const auto left = folder_content();
