@@ -17,8 +17,9 @@
 
 #include "ac_wire.hpp"
 #include "drive.hpp"
-#include "fake_common/flags.hpp"
+#include "fake_common/drive_options.hpp"
 #include "fake_common/parse_number.hpp"
+#include "fake_common/start_up.hpp"
 #include "fake_common/step_mode.hpp"
 #include "fake_common/stop_signal.hpp"
 #include "gaugelet/udp_socket.hpp"
@@ -38,54 +39,30 @@ constexpr std::string_view usage =
 
 struct Options {
   std::uint16_t port = 9996;
-  bool steady = false;
-  std::string recording;
-  double rate = 60;
   double stream_seconds = 0;
-  double seconds = 0;
   std::uint64_t repeat = 1;
   bool nan = false;
-  std::uint32_t steps = 0;  // 0: no step mode
+  fake_common::DriveOptions drive;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
-  Options o;
-  const auto take = [&](std::string_view flag, std::string_view value) {
-    if (flag == "--port") {
-      return fake_common::parse_number(value, o.port);
-    }
-    if (flag == "--drive") {
-      const bool ok = value == "lap" || value == "steady";
-      o.steady = value == "steady";
-      return ok;
-    }
-    if (flag == "--recording") {
-      o.recording = value;
-      return true;
-    }
-    if (flag == "--rate") {
-      return fake_common::parse_number(value, o.rate) && o.rate > 0;
-    }
-    if (flag == "--stream-seconds") {
-      return fake_common::parse_number(value, o.stream_seconds) && o.stream_seconds >= 0;
-    }
-    if (flag == "--seconds") {
-      return fake_common::parse_number(value, o.seconds) && o.seconds >= 0;
-    }
-    if (flag == "--repeat") {
-      return fake_common::parse_number(value, o.repeat) && o.repeat > 0;
-    }
-    if (flag == "--nan") {
-      o.nan = value == "on";
-      return value == "on" || value == "off";
-    }
-    if (flag == "--steps") {
-      return fake_common::parse_number(value, o.steps) && o.steps > 0;
-    }
-    return false;
-  };
-  if (!fake_common::for_each_flag(argc, argv, take)) return std::nullopt;
-  return o;
+  return fake_common::parse_options<Options>(
+      argc, argv, usage, [](Options& o, std::string_view flag, std::string_view value) {
+        if (flag == "--port") {
+          return fake_common::parse_number(value, o.port);
+        }
+        if (flag == "--stream-seconds") {
+          return fake_common::parse_number(value, o.stream_seconds) && o.stream_seconds >= 0;
+        }
+        if (flag == "--repeat") {
+          return fake_common::parse_number(value, o.repeat) && o.repeat > 0;
+        }
+        if (flag == "--nan") {
+          o.nan = value == "on";
+          return value == "on" || value == "off";
+        }
+        return fake_common::take_drive_flag(flag, value, o.drive);
+      });
 }
 
 void note(const char* event) {
@@ -97,19 +74,11 @@ void note(const char* event) {
 
 int main(int argc, char** argv) {
   const auto options = parse(argc, argv);
-  if (!options) {
-    std::fputs(usage.data(), stderr);
-    return 2;
-  }
+  if (!options) return 2;
+  const auto& drive = options->drive;
   std::optional<fake_udp::RecordedDrive> recording;
-  if (!options->recording.empty()) {
-    auto loaded = fake_udp::RecordedDrive::load(options->recording);
-    if (!loaded) {
-      std::fprintf(stderr, "fake_ac: %s\n", loaded.error().c_str());
-      return 1;
-    }
-    recording = std::move(*loaded);
-  }
+  const auto load = [](const std::string& path) { return fake_udp::RecordedDrive::load(path); };
+  if (!fake_common::load_recording("fake_ac", drive.recording, load, recording)) return 1;
   auto socket = gaugelet::UdpSocket::bind({asio::ip::address_v4::loopback(), options->port});
   if (!socket) {
     std::fprintf(stderr, "fake_ac: cannot bind port %u: %s\n", options->port,
@@ -130,7 +99,7 @@ int main(int argc, char** argv) {
     gaugelet::ac_udp::RtCarInfo record;
     if (steps) {
       record = fake_ac::car_info_from_state(fake_udp::standing_car_state(steps->rpm()));
-    } else if (options->steady) {
+    } else if (drive.steady) {
       record = fake_ac::steady_car_info();
     } else {
       record = fake_ac::car_info_from_state(recording ? recording->at(seconds)
@@ -143,7 +112,7 @@ int main(int argc, char** argv) {
   };
 
   const auto started = Clock::now();
-  const auto period = std::chrono::duration_cast<Clock::duration>(Seconds(1.0 / options->rate));
+  const auto period = std::chrono::duration_cast<Clock::duration>(Seconds(1.0 / drive.rate));
   std::optional<asio::ip::udp::endpoint> subscriber;
   std::optional<Clock::time_point> streaming_since;
   Clock::time_point next_send = started;
@@ -152,7 +121,7 @@ int main(int argc, char** argv) {
 
   while (!fake_common::stop_requested()) {
     const auto now = Clock::now();
-    if (options->seconds > 0 && now - started >= Seconds(options->seconds)) break;
+    if (drive.seconds > 0 && now - started >= Seconds(drive.seconds)) break;
     const bool streaming =
         subscriber &&
         (options->stream_seconds == 0 || now - *streaming_since < Seconds(options->stream_seconds));
@@ -181,8 +150,8 @@ int main(int argc, char** argv) {
         note("subscribe");
         subscriber = request->sender;
         if (!streaming_since) streaming_since = Clock::now();
-        if (options->steps > 0 && !steps) {
-          steps.emplace(options->steps, *streaming_since, std::random_device{}());
+        if (drive.steps > 0 && !steps) {
+          steps.emplace(drive.steps, *streaming_since, std::random_device{}());
         }
         next_send = Clock::now();
         break;

@@ -10,20 +10,15 @@
 // Runs until the duration or the recording ends, or until SIGINT/SIGTERM; the page and the
 // signal are removed on exit.
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <string>
-#include <thread>
 
 #include "drive.hpp"
+#include "fake_common/paced_loop.hpp"
 #include "fake_common/parse_number.hpp"
-#include "fake_common/step_mode.hpp"
 #include "fake_common/stop_signal.hpp"
 #include "gaugelet/iracing_page.hpp"
 #include "recording_feed.hpp"
@@ -86,7 +81,6 @@ Options parse(int argc, char** argv) {
 
 int run(const Options& options) {
   using namespace fake_iracing;
-  using Clock = std::chrono::steady_clock;
 
   // Installed before the page exists, so that a signal never leaves the page behind.
   fake_common::stop_on_signals();
@@ -103,37 +97,30 @@ int run(const Options& options) {
 
   std::cout << "fake_iracing: publishing at " << options.rate << " Hz" << std::endl;
 
-  const auto period = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / options.rate));
-  const Clock::time_point start = Clock::now();
-  Clock::time_point next = start;
-  std::optional<fake_common::StepMode> steps;
-  if (options.steps > 0) steps.emplace(options.steps, start, std::random_device{}());
-  while (!fake_common::stop_requested()) {
-    const auto now = Clock::now();
-    const double seconds = std::chrono::duration<double>(next - start).count();
-    if (options.duration && seconds >= *options.duration) break;
-    const bool stepped = steps && steps->advance(now);
-    Sample sample;
-    if (steps) {
-      telemetry::CarState standing;
-      standing.rpm = steps->rpm();
-      sample = sample_from_car_state(standing);
-    } else if (recording) {
-      const auto state = recording->at(seconds);
-      if (!state) break;
-      sample = sample_from_car_state(*state);
-    } else {
-      sample = options.script == "steady" ? steady_drive() : scripted_drive(seconds);
-    }
-    sample["SessionTime"] = seconds;
-    const auto published = Clock::now();
-    writer.publish(sample);
-    event.post();
-    if (stepped) fake_common::note_step(published);
-    if (now >= next) next += period;
-    std::this_thread::sleep_until(steps ? std::min(next, steps->next_change()) : next);
-  }
+  // The drive's clock runs on the turns' due instants, so that a recording plays the same states
+  // however late the loop wakes.
+  fake_common::run_paced(options.rate, options.duration.value_or(0), options.steps,
+                         [&](const fake_common::Turn& turn)
+                             -> std::optional<fake_common::StepMode::Clock::time_point> {
+                           Sample sample;
+                           if (turn.steps) {
+                             telemetry::CarState standing;
+                             standing.rpm = turn.steps->rpm();
+                             sample = sample_from_car_state(standing);
+                           } else if (recording) {
+                             const auto state = recording->at(turn.due_seconds);
+                             if (!state) return std::nullopt;
+                             sample = sample_from_car_state(*state);
+                           } else {
+                             sample = options.script == "steady" ? steady_drive()
+                                                                 : scripted_drive(turn.due_seconds);
+                           }
+                           sample["SessionTime"] = turn.due_seconds;
+                           const auto published = fake_common::StepMode::Clock::now();
+                           writer.publish(sample);
+                           event.post();
+                           return published;
+                         });
 
   writer.set_connected(false);
   event.post();
