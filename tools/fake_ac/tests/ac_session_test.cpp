@@ -144,11 +144,7 @@ TEST(AcSession, StepModeStartsTheEngineAtTheNotedInstantsOnceSubscribed) {
 }
 
 TEST(AcSession, StepCountMustBeAPositiveWholeNumber) {
-  for (const char* steps : {"0", "-1", "1.5", "x"}) {
-    ChildProcess game({FAKE_AC_PATH, "--port", "0", "--steps", steps});
-    const int status = game.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << steps;
-  }
+  EXPECT_EQ(fake_common::testing::accepted_bad_step_counts({FAKE_AC_PATH, "--port", "0"}), "");
 }
 
 }  // namespace

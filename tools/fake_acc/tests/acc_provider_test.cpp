@@ -108,11 +108,9 @@ TEST(AccProvider, StepModeStartsTheEngineAtTheNotedInstants) {
 }
 
 TEST(AccProvider, StepCountMustBeAPositiveWholeNumber) {
-  for (const char* steps : {"0", "-1", "1.5", "x", ""}) {
-    ChildProcess acc({FAKE_ACC_PATH, "--prefix", testing::unique_prefix(), "--steps", steps});
-    const int status = acc.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << steps;
-  }
+  EXPECT_EQ(fake_common::testing::accepted_bad_step_counts(
+                {FAKE_ACC_PATH, "--prefix", testing::unique_prefix()}),
+            "");
 }
 
 }  // namespace

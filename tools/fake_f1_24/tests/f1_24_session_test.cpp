@@ -164,11 +164,9 @@ TEST_F(F124Session, StepModeStartsTheEngineAtTheNotedInstants) {
 }
 
 TEST_F(F124Session, StepCountMustBeAPositiveWholeNumber) {
-  for (const char* steps : {"0", "-1", "1.5", "x"}) {
-    ChildProcess game({FAKE_F1_24_PATH, "--documents", documents_.string(), "--steps", steps});
-    const int status = game.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << steps;
-  }
+  EXPECT_EQ(fake_common::testing::accepted_bad_step_counts(
+                {FAKE_F1_24_PATH, "--documents", documents_.string()}),
+            "");
 }
 
 }  // namespace

@@ -152,11 +152,7 @@ TEST(IRacingSession, StepModeStartsTheEngineAtTheNotedInstants) {
 }
 
 TEST(IRacingSession, StepCountMustBeAPositiveWholeNumber) {
-  for (const char* steps : {"0", "-1", "1.5", "x"}) {
-    ChildProcess game({FAKE_IRACING_PATH, "--steps", steps});
-    const int status = game.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << steps;
-  }
+  EXPECT_EQ(fake_common::testing::accepted_bad_step_counts({FAKE_IRACING_PATH}), "");
 }
 
 }  // namespace

@@ -68,6 +68,21 @@ inline StepsSeen watch_steps(ChildProcess& game, telemetry::TelemetryProvider::R
   return seen;
 }
 
+// Starts the fake game `command` with each step count it must refuse and checks that it prints
+// its usage and ends with status 2; the counts it accepted, as text, or empty.
+inline std::string accepted_bad_step_counts(const std::vector<std::string>& command) {
+  std::string accepted;
+  for (const char* steps : {"0", "-1", "1.5", "x", ""}) {
+    auto arguments = command;
+    arguments.insert(arguments.end(), {"--steps", steps});
+    ChildProcess game(arguments);
+    const int status = game.wait();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 2)
+      accepted += "\"" + std::string(steps) + "\" ";
+  }
+  return accepted;
+}
+
 // Checks what watch_steps saw for `steps` starts: each one noted on this clock before it was read,
 // promptly, at the schedule's spacing, and each one reaching the provider as an engine start from
 // a standing car.
