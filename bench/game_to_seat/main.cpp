@@ -69,6 +69,7 @@
 #include "concurrency/thread.hpp"
 #include "effects/effect_manager.hpp"
 #include "fake_common/parse_number.hpp"
+#include "fake_common/start_up.hpp"
 #include "fake_common/testing/child_process.hpp"
 #include "fake_common/testing/provider_session.hpp"
 #include "logging/log.hpp"
@@ -130,31 +131,26 @@ std::vector<std::string> split(std::string_view text) {
 }
 
 std::optional<Options> parse(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string_view flag = argv[i];
-    const std::string_view value = argv[i + 1];
-    if (flag == "--games") {
-      options.games = split(value);
-    } else if (flag == "--steps") {
-      if (!fake_common::parse_number(value, options.steps) || options.steps == 0) {
-        return std::nullopt;
-      }
-    } else if (flag == "--buffers") {
-      options.buffers.clear();
-      for (const auto& part : split(value)) {
-        std::uint32_t frames = 0;
-        if (!fake_common::parse_number(part, frames) || frames == 0 || frames > 0xFFFF) {
-          return std::nullopt;
+  return fake_common::parse_options<Options>(
+      argc, argv, kUsage, [](Options& o, std::string_view flag, std::string_view value) {
+        if (flag == "--games") {
+          o.games = split(value);
+          return !o.games.empty();
         }
-        options.buffers.push_back(frames);
-      }
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (argc % 2 == 0 || options.games.empty() || options.buffers.empty()) return std::nullopt;
-  return options;
+        if (flag == "--steps") return fake_common::parse_number(value, o.steps) && o.steps > 0;
+        if (flag == "--buffers") {
+          o.buffers.clear();
+          for (const auto& part : split(value)) {
+            std::uint32_t frames = 0;
+            if (!fake_common::parse_number(part, frames) || frames == 0 || frames > 0xFFFF) {
+              return false;
+            }
+            o.buffers.push_back(frames);
+          }
+          return !o.buffers.empty();
+        }
+        return false;
+      });
 }
 
 std::optional<Game> game_named(const std::string& name, const std::filesystem::path& documents) {
@@ -459,9 +455,6 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
   const auto options = parse(argc, argv);
-  if (!options) {
-    std::fputs(kUsage.data(), stderr);
-    return 2;
-  }
+  if (!options) return 2;
   return run(*options);
 }
