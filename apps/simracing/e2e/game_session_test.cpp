@@ -78,19 +78,8 @@ TEST_F(GameSession, DetectedStreamedPlayedThenEndedAndFoundAgain) {
   // The engine at 6000 rpm: 100 Hz on its four zones, the front seat at 0.4 and the lower
   // backrest at 0.6 of the same gain. The other channels carry the wheel slip (42 Hz), whose
   // skirt reaches 100 Hz only faintly.
-  ChannelLevels engine{};
-  ASSERT_TRUE(concurrency::testing::eventually(
-      [&] {
-        engine = tones(100);
-        return engine[0] > 0.01 && std::abs(engine[2] / engine[0] - 0.6 / 0.4) < 0.1;
-      },
-      10s))
-      << "100 Hz: " << describe(engine);
-  EXPECT_NEAR(engine[1] / engine[0], 1.0, 0.1) << describe(engine);
-  EXPECT_NEAR(engine[3] / engine[0], 0.6 / 0.4, 0.1) << describe(engine);
-  for (std::uint16_t channel = 4; channel < 8; ++channel) {
-    EXPECT_LT(engine[channel], engine[0] / 4) << "channel " << channel;
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_zone_ratios(
+      100, 500ms, {.backrest_to_front = 0.6 / 0.4, .tolerance = 0.1, .others_below = 1.0 / 4}));
   screenshot("game-running");
 
   // The game ends: no session, the notice goes, the seat falls silent.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -149,6 +150,25 @@ ChannelLevels Scenario::tones(double frequency, std::chrono::milliseconds window
                                                        frequency, seat_capture::kCaptureRate);
   }
   return amplitudes;
+}
+
+void Scenario::expect_zone_ratios(double frequency, std::chrono::milliseconds window,
+                                  const ZoneRatios& expected) const {
+  ChannelLevels heard{};
+  ASSERT_TRUE(concurrency::testing::eventually(
+      [&] {
+        heard = tones(frequency, window);
+        return heard[0] > 0.01 &&
+               std::abs(heard[2] / heard[0] - expected.backrest_to_front) < expected.tolerance;
+      },
+      10s))
+      << frequency << " Hz: " << describe(heard);
+  EXPECT_NEAR(heard[1] / heard[0], 1.0, expected.tolerance) << describe(heard);
+  EXPECT_NEAR(heard[3] / heard[0], expected.backrest_to_front, expected.tolerance)
+      << describe(heard);
+  for (std::uint16_t channel = 4; channel < heard.size(); ++channel) {
+    EXPECT_LT(heard[channel], heard[0] * expected.others_below) << "channel " << channel;
+  }
 }
 
 double Scenario::strongest_frequency(std::uint16_t channel, double low, double high,

@@ -22,6 +22,15 @@ namespace e2e {
 // The seat's eight channels as the monitor hears them over a short window.
 using ChannelLevels = std::array<double, 8>;
 
+// How an effect's tone spreads over the seat's channels: alike on the front seat's two channels
+// (0, 1), on the lower backrest's two (2, 3) at `backrest_to_front` of the front seat's level
+// (ratios within `tolerance`), and on every other channel below `others_below` of it.
+struct ZoneRatios {
+  double backrest_to_front;
+  double tolerance;
+  double others_below;
+};
+
 // One end-to-end scenario: a fresh home (HOME, the XDG folders, Documents) in a folder of its
 // own, an X server, the virtual seat with its monitor captured from the start, and the real
 // drevane started with --automation under WebKitWebDriver, its page loaded and set up. What the
@@ -56,6 +65,11 @@ class Scenario : public ::testing::Test {
   // channels can be compared with each other while the level changes.
   ChannelLevels tones(double frequency,
                       std::chrono::milliseconds window = std::chrono::milliseconds(500)) const;
+  // Waits (bounded) until `frequency` sounds on the front seat with the lower backrest at the
+  // expected ratio, then checks every channel against `expected`. Fails fatally when the tone
+  // never settles: call it inside ASSERT_NO_FATAL_FAILURE.
+  void expect_zone_ratios(double frequency, std::chrono::milliseconds window,
+                          const ZoneRatios& expected) const;
   // The frequency in [low, high] Hz (1 Hz steps) strongest on `channel` over the last `window`.
   double strongest_frequency(
       std::uint16_t channel, double low, double high,

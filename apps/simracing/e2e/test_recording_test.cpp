@@ -22,19 +22,8 @@ TEST_F(TestRecording, AbsAndEngineToneOnTheChannelsOfTheirZones) {
   ASSERT_TRUE(play_test_recording("ABS"));
   const auto abs_playing = levels_until([](const ChannelLevels& l) { return l[0] > 0.01; });
   ASSERT_TRUE(abs_playing.first) << describe(abs_playing.second);
-  ChannelLevels abs{};
-  ASSERT_TRUE(concurrency::testing::eventually(
-      [&] {
-        abs = tones(44, 1000ms);
-        return abs[0] > 0.01 && std::abs(abs[2] / abs[0] - 0.2 / 0.9) < 0.05;
-      },
-      10s))
-      << "44 Hz: " << describe(abs);
-  EXPECT_NEAR(abs[1] / abs[0], 1.0, 0.05) << describe(abs);
-  EXPECT_NEAR(abs[3] / abs[0], 0.2 / 0.9, 0.05) << describe(abs);
-  for (std::uint16_t channel = 4; channel < 8; ++channel) {
-    EXPECT_LT(abs[channel], abs[0] / 20) << "channel " << channel;
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_zone_ratios(
+      44, 1000ms, {.backrest_to_front = 0.2 / 0.9, .tolerance = 0.05, .others_below = 1.0 / 20}));
   screenshot("abs");
 
   ASSERT_TRUE(page().click_beside("Play ABS", "Stop"));
