@@ -6,10 +6,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
@@ -132,10 +130,9 @@ class ScriptedSource final : public TelemetrySource {
     } leave{*probe_};
     if (script_.poll_throws) throw std::runtime_error("scripted polling failure");
 
+    // A plain sleep between checks, not a wait woken by the stop request: mingw-w64's thread
+    // runtime can leave such a wait hanging for good when the stop races with its time-out.
     const Clock::time_point started = Clock::now();
-    std::mutex mutex;
-    std::condition_variable_any never_notified;
-    std::unique_lock lock(mutex);
     bool reported = false;
     while (!stop.stop_requested()) {
       const bool due = script_.session_after && Clock::now() - started >= *script_.session_after;
@@ -143,7 +140,7 @@ class ScriptedSource final : public TelemetrySource {
         probe_->session.put(SessionInfo{script_.game, 0});
         reported = true;
       }
-      never_notified.wait_for(lock, stop, std::chrono::milliseconds(2), [] { return false; });
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
 
