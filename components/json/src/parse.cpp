@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "json_text.hpp"
+
 namespace json {
 namespace {
 
@@ -44,8 +46,6 @@ bool is_number_char(char c) {
 
 // nlohmann's error id for a number beyond the double range.
 constexpr int number_overflow_id = 406;
-
-bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Builds the Value tree from the lexer's events, with the offset where each value and key ends.
 class TreeBuilder {

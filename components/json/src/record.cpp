@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "json_text.hpp"
+
 namespace json {
 namespace {
-
-bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Reads an integer text into the widest type; false when it has more digits than 128 bits hold.
 template <typename Wide>

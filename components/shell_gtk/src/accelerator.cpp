@@ -6,15 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "lowercase.hpp"
+
 namespace shell_gtk {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 constexpr std::array<std::pair<std::string_view, Accelerator::Modifier>, 13> kModifiers{{
     {"commandorcontrol", Accelerator::Control},

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "lowercase.hpp"
+
 namespace shell_gtk {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string_view scheme_of(std::string_view uri) {
   const auto colon = uri.find(':');
