@@ -306,10 +306,12 @@ TEST(ProbeOnASeat, APlayingProbeOutlivesTheSeatUnpluggedAndPlaysAgainWhenItIsBac
   seat.unplug();
   // The stream error restarts the probe; the new one finds no device and keeps searching.
   EXPECT_EQ(probe.wait_for_exit(), platform::kRestartExitCode & 0xFF) << probe.err();
-  ASSERT_TRUE(concurrency::testing::eventually([&] { return printed_no_device_search(probe, 3); }))
-      << probe.err();
+  // Each search prints its lines before the set-up logs its failure.
+  ASSERT_TRUE(concurrency::testing::eventually([&] {
+    return printed_no_device_search(probe, 3) &&
+           probe.count_in_err("Setup failed: NoDeviceFoundError") >= 3;
+  })) << probe.err();
   EXPECT_GE(probe.count_in_err("DeviceNotAvailable"), 1u) << probe.err();
-  EXPECT_GE(probe.count_in_err("Setup failed: NoDeviceFoundError"), 3u) << probe.err();
 
   seat.plug_seat();
   seat_capture::MonitorCapture capture(seat.sink(), seat.channels(), seat.channel_map());
