@@ -9,11 +9,9 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <variant>
 #include <vector>
 
 #include "acc_game_pages.hpp"
-#include "concurrency/testing/eventually.hpp"
 #include "fake_common/testing/child_process.hpp"
 #include "live_program.hpp"
 #include "telemetry/car_state_json.hpp"
@@ -65,15 +63,8 @@ TEST(Recording, ARecordingOfAFakeGamesSessionReplaysInTheProbeAsTheSameCarStates
   LiveProgram program(harness, std::move(sources));
   const auto folder = program.recordings_folder();
   {
-    auto telemetry = program.subscribe();
     ChildProcess game({FAKE_ACC, "--prefix", prefix, "--drive", "lap", "--rate", "100"});
-    // Recording starts once the session's car states flow: a recorder that also sees the
-    // session's start begins a new file there.
-    ASSERT_TRUE(concurrency::testing::eventually([&] {
-      const auto polled = telemetry.recv_for(10ms);
-      const auto* message = std::get_if<telemetry::TelemetryMessage>(&polled);
-      return message != nullptr && std::holds_alternative<telemetry::CarState>(*message);
-    }));
+    ASSERT_TRUE(car_states_flow(program.subscribe()));
     EXPECT_EQ(harness.table.call("start_telemetry_recording"),
               Json({{"file_path", folder.string()}}));
     std::this_thread::sleep_for(1500ms);

@@ -20,13 +20,16 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/shared_states.hpp"
 #include "commands/commands.hpp"
+#include "concurrency/testing/eventually.hpp"
 #include "platform/testing/file_text.hpp"
 #include "shell/testing/recording_event_sink.hpp"
 #include "shell/testing/scripted_dialog_service.hpp"
+#include "telemetry/provider.hpp"
 
 namespace commands::testing {
 
@@ -96,6 +99,16 @@ class LockedStream {
 };
 
 using platform::testing::read_file;
+
+// Waits until car states reach `telemetry`, a new subscriber: the session's start has gone out
+// before them, so a recorder started now cannot see it and begin a new file there.
+inline bool car_states_flow(telemetry::TelemetryProvider::Receiver telemetry) {
+  return concurrency::testing::eventually([&] {
+    const auto polled = telemetry.recv_for(std::chrono::milliseconds(10));
+    const auto* message = std::get_if<telemetry::TelemetryMessage>(&polled);
+    return message != nullptr && std::holds_alternative<telemetry::CarState>(*message);
+  });
+}
 
 inline void write_file(const std::filesystem::path& path, std::string_view content) {
   std::filesystem::create_directories(path.parent_path());

@@ -2,9 +2,6 @@
 // recordings stand in for a running game.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <variant>
-
 #include "command_harness.hpp"
 #include "concurrency/testing/eventually.hpp"
 #include "logging/testing/log_capture.hpp"
@@ -71,16 +68,6 @@ class TelemetrySetUp {
   const telemetry::TelemetryProvider& provider() const { return *provider_; }
   // The provider announced the replay's session.
   bool replaying() const { return provider_->current_session().has_value(); }
-  // The replay's car states reach subscribers, so its session's start has gone out: a recorder
-  // started before that could still see the start, and begin a new file there.
-  bool car_states_flow() const {
-    auto telemetry = provider_->subscribe_telemetry();
-    return eventually([&] {
-      const auto polled = telemetry.recv_for(std::chrono::milliseconds(10));
-      const auto* message = std::get_if<telemetry::TelemetryMessage>(&polled);
-      return message != nullptr && std::holds_alternative<telemetry::CarState>(*message);
-    });
-  }
 
  private:
   Harness& harness_;
@@ -154,7 +141,7 @@ TEST(TelemetryCommands, ARecordingOfAReplayedSessionReplaysAsTheSameCarStates) {
   const auto folder = TelemetrySetUp::recordings_folder(harness);
   ASSERT_FALSE(std::filesystem::exists(folder));
   ASSERT_EQ(harness.table.call("effect_profile_test", {{"fileName", "Engine"}}), Json(nullptr));
-  ASSERT_TRUE(set_up.car_states_flow());
+  ASSERT_TRUE(car_states_flow(set_up.provider().subscribe_telemetry()));
 
   // The folder is made when missing; the answer names the folder, not the file.
   EXPECT_EQ(harness.table.call("start_telemetry_recording"),
@@ -180,7 +167,7 @@ TEST(TelemetryCommands, ASecondStartFinishesTheFirstRecordingAndStopEndsTheSecon
   TelemetrySetUp set_up(harness);
   const auto folder = TelemetrySetUp::recordings_folder(harness);
   ASSERT_EQ(harness.table.call("effect_profile_test", {{"fileName", "Gearshift"}}), Json(nullptr));
-  ASSERT_TRUE(set_up.car_states_flow());
+  ASSERT_TRUE(car_states_flow(set_up.provider().subscribe_telemetry()));
 
   ASSERT_TRUE(harness.table.call("start_telemetry_recording").has_value());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
