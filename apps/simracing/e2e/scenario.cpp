@@ -155,20 +155,35 @@ ChannelLevels Scenario::tones(double frequency, std::chrono::milliseconds window
 void Scenario::expect_zone_ratios(double frequency, std::chrono::milliseconds window,
                                   const ZoneRatios& expected) const {
   ChannelLevels heard{};
-  ASSERT_TRUE(concurrency::testing::eventually(
+  const auto near = [&](double ratio, double wanted) {
+    return std::abs(ratio - wanted) < expected.tolerance;
+  };
+  const auto others_quiet = [&] {
+    return std::all_of(heard.begin() + 4, heard.end(),
+                       [&](double level) { return level < heard[0] * expected.others_below; });
+  };
+  // The whole spread in one window: another effect of a recording can pass through `frequency`
+  // on other channels for a while (as the ABS recording's car pulls away, its wheels slip and the
+  // slip's tone, 42 Hz plus a tenth of the speed, sweeps through 44 Hz on the seat's middle), and
+  // a window judged then tells nothing about the zones of the effect under test.
+  const bool settled = concurrency::testing::eventually(
       [&] {
         heard = tones(frequency, window);
-        return heard[0] > 0.01 &&
-               std::abs(heard[2] / heard[0] - expected.backrest_to_front) < expected.tolerance;
+        return heard[0] > 0.01 && near(heard[1] / heard[0], 1.0) &&
+               near(heard[2] / heard[0], expected.backrest_to_front) &&
+               near(heard[3] / heard[0], expected.backrest_to_front) && others_quiet();
       },
-      10s))
-      << frequency << " Hz: " << describe(heard);
+      20s);
+  ASSERT_GT(heard[0], 0.01) << frequency << " Hz never sounded: " << describe(heard);
   EXPECT_NEAR(heard[1] / heard[0], 1.0, expected.tolerance) << describe(heard);
+  EXPECT_NEAR(heard[2] / heard[0], expected.backrest_to_front, expected.tolerance)
+      << describe(heard);
   EXPECT_NEAR(heard[3] / heard[0], expected.backrest_to_front, expected.tolerance)
       << describe(heard);
   for (std::uint16_t channel = 4; channel < heard.size(); ++channel) {
     EXPECT_LT(heard[channel], heard[0] * expected.others_below) << "channel " << channel;
   }
+  ASSERT_TRUE(settled) << frequency << " Hz: " << describe(heard);
 }
 
 double Scenario::strongest_frequency(std::uint16_t channel, double low, double high,

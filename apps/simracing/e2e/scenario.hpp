@@ -65,9 +65,9 @@ class Scenario : public ::testing::Test {
   // channels can be compared with each other while the level changes.
   ChannelLevels tones(double frequency,
                       std::chrono::milliseconds window = std::chrono::milliseconds(500)) const;
-  // Waits (bounded) until `frequency` sounds on the front seat with the lower backrest at the
-  // expected ratio, then checks every channel against `expected`. Fails fatally when the tone
-  // never settles: call it inside ASSERT_NO_FATAL_FAILURE.
+  // Waits (bounded) for a window in which `frequency` sounds on every channel as `expected`
+  // says; when none comes, fails naming the channels of the last window that were off. Fails
+  // fatally: call it inside ASSERT_NO_FATAL_FAILURE.
   void expect_zone_ratios(double frequency, std::chrono::milliseconds window,
                           const ZoneRatios& expected) const;
   // The frequency in [low, high] Hz (1 Hz steps) strongest on `channel` over the last `window`.

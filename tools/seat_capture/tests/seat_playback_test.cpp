@@ -3,13 +3,16 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "app/seat_search.hpp"
+#include "concurrency/testing/eventually.hpp"
 #include "effects/abs_effect.hpp"
 #include "effects/effect_manager.hpp"
 #include "effects/engine_effect.hpp"
+#include "seat_capture/dropouts.hpp"
 #include "seat_capture/monitor_capture.hpp"
 #include "seat_capture/tone.hpp"
 #include "seat_capture/virtual_seat.hpp"
@@ -78,30 +81,39 @@ TEST_P(SeatPlayback, TheDrivenChannelCarriesTheToneAndTheOthersStaySilent) {
   ASSERT_TRUE(manager.start_playback(found->seat).has_value());
   telemetry.send(c.state);
   std::this_thread::sleep_for(2500ms);
-  // Three windows of half a second, each a whole number of periods. A dropout on a loaded
-  // machine can only lower a window's estimate, so the best window is judged.
+  // The latest half second (a whole number of periods) of the last second and a half that no
+  // dropout crosses: on a loaded machine the stream can starve now and then, and the silence the
+  // sound server plays meanwhile says nothing of the tone. When every half second of it has a
+  // dropout, the seat plays on and the capture is looked at again, for a bounded time.
   const std::size_t window = seat_capture::kCaptureRate / 2;
-  const std::vector<float> frames = capture.last_frames(3 * window);
+  const std::size_t span = 3 * window;
+  std::vector<float> frames;
+  std::optional<std::size_t> start;
+  const auto judged = concurrency::testing::eventually(
+      [&] {
+        frames = capture.last_frames(span);
+        start = seat_capture::latest_unbroken_window(frames, device.channels(), c.channel, window);
+        return frames.size() == span * device.channels() && start.has_value();
+      },
+      15s);
   manager.stop_playback();
-  ASSERT_EQ(frames.size(), 3 * window * device.channels());
+  ASSERT_TRUE(judged) << "no half second without a dropout in the last "
+                      << frames.size() / device.channels() << " frames captured";
 
-  const double rate = seat_capture::kCaptureRate;
-  double best = 0.0;
-  std::vector<double> loudest(device.channels(), 0.0);
-  for (std::size_t part = 0; part < 3; ++part) {
-    const std::span<const float> samples(frames.data() + part * window * device.channels(),
-                                         window * device.channels());
-    best = std::max(best, seat_capture::tone_amplitude(samples, device.channels(), c.channel,
-                                                       c.frequency, rate));
+  const std::span<const float> samples(frames.data() + *start * device.channels(),
+                                       window * device.channels());
+  EXPECT_NEAR(seat_capture::tone_amplitude(samples, device.channels(), c.channel, c.frequency,
+                                           seat_capture::kCaptureRate),
+              c.amplitude, 0.02);
+  // Every other channel silent in each half second of the span.
+  for (std::size_t part = 0; part < span / window; ++part) {
+    const std::span<const float> part_samples(frames.data() + part * window * device.channels(),
+                                              window * device.channels());
     for (std::uint16_t channel = 0; channel < device.channels(); ++channel) {
-      loudest[channel] = std::max(loudest[channel],
-                                  seat_capture::channel_rms(samples, device.channels(), channel));
-    }
-  }
-  EXPECT_NEAR(best, c.amplitude, 0.02);
-  for (std::uint16_t channel = 0; channel < device.channels(); ++channel) {
-    if (channel != c.channel) {
-      EXPECT_LT(loudest[channel], 0.001) << "channel " << channel;
+      if (channel != c.channel) {
+        EXPECT_LT(seat_capture::channel_rms(part_samples, device.channels(), channel), 0.001)
+            << "channel " << channel << ", half second " << part;
+      }
     }
   }
 }
