@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "concurrency/stop_wait.hpp"
 #include "concurrency/thread.hpp"
 #include "logging/targets.hpp"
 
@@ -73,7 +74,7 @@ bool Client::flush(std::chrono::milliseconds limit) {
 void Client::run(std::stop_token stop) {
   std::unique_lock lock(mutex_);
   while (!stop.stop_requested()) {
-    const bool woken = wake_.wait_for(lock, stop, config_.send_interval, [&] {
+    const bool woken = concurrency::wait_for(wake_, lock, stop, config_.send_interval, [&] {
       return flush_wanted_ > flush_done_ || (!failing_ && queue_.size() >= config_.batch_size);
     });
     if (stop.stop_requested()) return;

@@ -1,16 +1,13 @@
 #include "gaugelet/acc_wait.hpp"
 
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
+
+#include "concurrency/stop_wait.hpp"
 
 namespace gaugelet::acc {
 
 bool WaitBound::sleep(Clock::duration duration) const {
-  const auto until = std::min(Clock::now() + duration, deadline_);
-  std::mutex mutex;
-  std::condition_variable_any woken;
-  std::unique_lock lock(mutex);
-  woken.wait_until(lock, stop_, until, [] { return false; });
+  concurrency::wait_unless_stopped(stop_, std::min(Clock::now() + duration, deadline_));
   return !ended();
 }
 

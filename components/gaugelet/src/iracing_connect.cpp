@@ -1,7 +1,7 @@
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
 #include <thread>
 
+#include "concurrency/stop_wait.hpp"
 #include "gaugelet/iracing_client.hpp"
 #include "logging/targets.hpp"
 #include "platform/named_event.hpp"
@@ -36,11 +36,7 @@ class PlatformPageAccess final : public IRacingPageAccess {
 
 // Sleeps `pause`, cut short by `deadline` or a stop request; false when either ended it.
 bool pause(steady_clock::duration pause, steady_clock::time_point deadline, std::stop_token stop) {
-  std::mutex mutex;
-  std::condition_variable_any never_notified;
-  std::unique_lock lock(mutex);
-  never_notified.wait_until(lock, stop, std::min(steady_clock::now() + pause, deadline),
-                            [] { return false; });
+  concurrency::wait_unless_stopped(stop, std::min(steady_clock::now() + pause, deadline));
   return !stop.stop_requested() && steady_clock::now() < deadline;
 }
 

@@ -1,10 +1,13 @@
 #include "gaugelet/udp_socket.hpp"
 
+#include <algorithm>
 #include <asio/buffer.hpp>
 #include <asio/error.hpp>
 #include <asio/post.hpp>
 #include <optional>
 #include <utility>
+
+#include "concurrency/stop_wait.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -33,6 +36,42 @@ void keep_from_children(asio::ip::udp::socket& socket) {
   ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
 #endif
 }
+
+using Outcome = std::optional<std::pair<asio::error_code, std::size_t>>;
+
+// Runs a started receive until its handler has run (`outcome` set), `timeout` is up, or `stop`
+// cancels it.
+#ifdef _WIN32
+// No stop callback on Windows (see concurrency::wait_until): the receive runs in short slices and
+// a stop request found between them cancels it.
+void run_receive(asio::io_context& io, asio::ip::udp::socket& socket, const Outcome& outcome,
+                 std::chrono::steady_clock::duration timeout, const std::stop_token& stop) {
+  using Steady = std::chrono::steady_clock;
+  const auto deadline = Steady::now() + timeout;
+  while (!outcome && !stop.stop_requested()) {
+    const auto left = deadline - Steady::now();
+    if (left <= Steady::duration::zero()) return;
+    io.run_for(std::min<Steady::duration>(left, concurrency::kStopCheckInterval));
+  }
+  if (!outcome) {
+    asio::error_code ignored;
+    socket.cancel(ignored);
+    io.restart();
+    io.run();
+  }
+}
+#else
+void run_receive(asio::io_context& io, asio::ip::udp::socket& socket, const Outcome&,
+                 std::chrono::steady_clock::duration timeout, const std::stop_token& stop) {
+  std::stop_callback on_stop(stop, [&io, &socket] {
+    asio::post(io, [&socket] {
+      asio::error_code ignored;
+      socket.cancel(ignored);
+    });
+  });
+  io.run_for(timeout);
+}
+#endif
 
 }  // namespace
 
@@ -99,22 +138,13 @@ std::expected<Datagram, UdpError> UdpSocket::receive(std::span<std::byte> buffer
                                                      std::stop_token stop) {
   if (stop.stop_requested()) return std::unexpected(UdpError{UdpErrorKind::Stopped, "stopped"});
 
-  std::optional<std::pair<asio::error_code, std::size_t>> outcome;
+  Outcome outcome;
   Datagram datagram;
   io_->restart();
   socket_->async_receive_from(
       asio::buffer(buffer.data(), buffer.size()), datagram.sender,
       [&outcome](const asio::error_code& code, std::size_t size) { outcome.emplace(code, size); });
-  {
-    asio::ip::udp::socket* socket = socket_.get();
-    std::stop_callback on_stop(stop, [this, socket] {
-      asio::post(*io_, [socket] {
-        asio::error_code ignored;
-        socket->cancel(ignored);
-      });
-    });
-    io_->run_for(timeout);
-  }
+  run_receive(*io_, *socket_, outcome, timeout, stop);
   if (!outcome) {
     // Time is up: cancel the receive and let its handler run before the buffer goes away.
     asio::error_code ignored;

@@ -2,12 +2,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <stop_token>
 #include <thread>
 #include <utility>
 
+#include "concurrency/stop_wait.hpp"
 #include "concurrency/thread.hpp"
 #include "platform/audio_host.hpp"
 #include "sound_server.hpp"
@@ -109,12 +108,8 @@ class SdlOutputStream final : public OutputStream {
   }
 
   void watch(std::stop_token stop) {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
     for (;;) {
-      wake.wait_for(lock, stop, kWatchInterval, [] { return false; });
-      if (stop.stop_requested()) return;
+      if (!concurrency::wait_unless_stopped(stop, kWatchInterval)) return;
       if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
         on_error_(StreamError{StreamError::Kind::DeviceNotAvailable, {}});
         return;

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "concurrency/stop_wait.hpp"
 #include "json/error.hpp"
 #include "logging/targets.hpp"
 #include "replay_lines.hpp"
@@ -66,8 +67,9 @@ class ReplaySessionReader final : public SessionReader {
   // The pace ends early when a Stop or a newer Start comes, or the provider stops.
   bool hold_back(Clock::duration pace, const std::stop_token& stop) override {
     std::unique_lock lock(shared_->commit);
-    const bool superseded = shared_->generation_changed.wait_for(
-        lock, stop, pace, [&] { return shared_->generation != generation_; });
+    const bool superseded =
+        concurrency::wait_for(shared_->generation_changed, lock, stop, pace,
+                              [&] { return shared_->generation != generation_; });
     return !superseded && !stop.stop_requested();
   }
 

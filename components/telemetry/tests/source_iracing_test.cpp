@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "concurrency/stop_wait.hpp"
 #include "telemetry/sources/iracing_source.hpp"
 
 namespace telemetry {
@@ -133,10 +132,7 @@ TEST_F(IRacingSourceTest, MissingGameIsRetriedAndStopIsNoticedWhileConnecting) {
   auto source = make_iracing_source(
       [&](Clock::time_point deadline, std::stop_token stop) -> std::optional<IRacingClient> {
         ++attempts;
-        std::mutex mutex;
-        std::condition_variable_any never;
-        std::unique_lock lock(mutex);
-        never.wait_until(lock, stop, deadline, [] { return false; });
+        concurrency::wait_unless_stopped(stop, deadline);
         return std::nullopt;
       });
   const auto stop_latency = poll_until(*source, [&] { return attempts >= 2; });

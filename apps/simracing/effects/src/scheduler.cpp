@@ -1,5 +1,6 @@
 #include "effects/scheduler.hpp"
 
+#include "concurrency/stop_wait.hpp"
 #include "concurrency/thread.hpp"
 
 namespace effects {
@@ -25,13 +26,13 @@ void TimerThread::run(std::stop_token stop) {
   std::unique_lock lock(mutex_);
   while (!stop.stop_requested()) {
     if (pending_.empty()) {
-      wake_.wait(lock, stop, [this] { return !pending_.empty(); });
+      concurrency::wait(wake_, lock, stop, [this] { return !pending_.empty(); });
       continue;
     }
     const auto first = pending_.begin();
     if (first->first > std::chrono::steady_clock::now()) {
       const auto deadline = first->first;
-      wake_.wait_until(lock, stop, deadline, [this, deadline] {
+      concurrency::wait_until(wake_, lock, stop, deadline, [this, deadline] {
         return !pending_.empty() && pending_.begin()->first < deadline;
       });
       continue;
