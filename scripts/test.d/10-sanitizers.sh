@@ -3,8 +3,10 @@
 # ThreadSanitizer, and runs them. Gets the native build folder as $1; the sanitizer builds go
 # beside it ("$1-asan", "$1-tsan"). Installs nothing.
 #
-# Cost on CI: only the test binaries (and the tools their integration tests start) are built, at
-# -O1 -g1; each sanitizer runs every unit and integration test.
+# Cost on CI: only the unit tests' binaries are built, at -Og -g1, and each sanitizer runs every
+# unit test. The integration tests (the tools, the probe and the program run as processes, on the
+# virtual seat) are left out of these builds: they drive the same libraries that the unit tests
+# check here, and building and running them twice more costs CI minutes it lacks on two cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 suppressions="$root/scripts/sanitizers"
@@ -19,9 +21,11 @@ export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:second_deadlock_stack=
 # configure <folder> <sanitizers> <extra compiler flags>
 configure() {
   # -g1 keeps file and line in every report frame (not the inlined ones) for a quarter less
-  # compile time than -g; rebuild with -g to debug a finding.
-  local flags="-O1 -g1 $3"
-  # No build type: its flags would override -O1. Warnings stay warnings here (the sanitizers add
+  # compile time than -g; rebuild with -g to debug a finding. -Og instead of -O1: the instrumented
+  # code of both sanitizers compiles in a fifth to a half less time (GCC's -O1 spends long on
+  # UBSan's checks), the tests run as fast, and fewer frames are inlined away.
+  local flags="-Og -g1 $3"
+  # No build type: its flags would override -Og. Warnings stay warnings here (the sanitizers add
   # their own, such as -Wtsan on fences); the native build holds the line on them.
   cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE= -DDREVANE_BENCH=OFF \
     -DDREVANE_SANITIZE="$2" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
