@@ -12,7 +12,9 @@ libraries=(components/logging components/concurrency components/json components/
 werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON
 
+started=$SECONDS
 "$root/scripts/windows/build-deps" "$build/deps"
+echo "-- windows: libraries ready in $((SECONDS - started)) s"
 
 # Wine's server is started and warmed up outside ctest: started from inside, its background
 # processes keep ctest's output pipe open. The build needs it too: the recording generator runs
@@ -30,10 +32,13 @@ cmake -S "$root" -B "$build/core" -G Ninja -Wno-dev \
   -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
   -DDREVANE_CORE_ONLY=ON -DDREVANE_BENCH=OFF -DDREVANE_WINDOWS_DEPS="$build/deps" \
   -DDREVANE_WERROR=$werror >/dev/null
+started=$SECONDS
 cmake --build "$build/core" -j "$(nproc)"
+echo "-- windows: core built in $((SECONDS - started)) s"
 
 summary=()
 failed=0
+started=$SECONDS
 for folder in "${libraries[@]}"; do
   library=$(basename "$folder")
   log="$build/core/ctest-$library.log"
@@ -53,6 +58,7 @@ for folder in "${libraries[@]}"; do
   summary+=("$library: $((total - failures - skipped)) of $total passed, $failures failed, $skipped skipped")
   ((status == 0)) || failed=1
 done
+echo "-- windows: tests ran in $((SECONDS - started)) s"
 echo "== Windows (mingw-w64, wine): unit tests per library"
 printf '%s\n' "${summary[@]}"
 exit $failed
