@@ -104,6 +104,10 @@ std::expected<Accelerator, std::string> parse_accelerator(std::string_view text)
   auto key = key_name(parts.back());
   if (!key) return std::unexpected(key.error());
   accelerator.key = std::move(*key);
+  if ((accelerator.modifiers & (Accelerator::Control | Accelerator::Alt | Accelerator::Super)) ==
+      0) {
+    return std::unexpected("a global shortcut needs Ctrl, Alt or Super");
+  }
   return accelerator;
 }
 

@@ -11,16 +11,16 @@ TEST(Accelerator, ParsesTheFrontEndsNotationIntoGtkAccelerators) {
       {"CmdOrCtrl+Shift+e", "<Control><Shift>E"},
       {"Ctrl+Alt+Delete", "<Control><Alt>Delete"},
       {"control+option+F5", "<Control><Alt>F5"},
-      {"Shift+F12", "<Shift>F12"},
+      {"Ctrl+Shift+F12", "<Control><Shift>F12"},
       {"Super+Space", "<Super>space"},
       {"Command+Enter", "<Super>Return"},
       {"Alt+ArrowUp", "<Alt>Up"},
       {"Ctrl+PageDown", "<Control>Page_Down"},
       {"Ctrl+Plus", "<Control>plus"},
       {"Shift+Ctrl+9", "<Control><Shift>9"},
-      {"Shift+Shift+A", "<Shift>A"},
-      {"F24", "F24"},
-      {"Q", "Q"},
+      {"Alt+Shift+Shift+A", "<Shift><Alt>A"},
+      {"Super+F24", "<Super>F24"},
+      {"Meta+Q", "<Super>Q"},
   };
   for (const auto& [text, expected] : cases) {
     const auto parsed = parse_accelerator(text);
@@ -40,6 +40,13 @@ TEST(Accelerator, RefusesWhatItDoesNotUnderstandAndSaysWhich) {
       {"Ctrl+F25", "unknown key \"F25\""},
       {"Ctrl+F0", "unknown key \"F0\""},
       {"E+Ctrl", "unknown modifier \"E\""},
+      // Grabbed on the whole desktop, these would take the key from every other application.
+      {"A", "a global shortcut needs Ctrl, Alt or Super"},
+      {"Enter", "a global shortcut needs Ctrl, Alt or Super"},
+      {"1", "a global shortcut needs Ctrl, Alt or Super"},
+      {"F24", "a global shortcut needs Ctrl, Alt or Super"},
+      {"Shift+F12", "a global shortcut needs Ctrl, Alt or Super"},
+      {"Shift+Shift+A", "a global shortcut needs Ctrl, Alt or Super"},
   };
   for (const auto& [text, error] : cases) {
     const auto parsed = parse_accelerator(text);

@@ -16,7 +16,9 @@ struct Accelerator {
   bool operator==(const Accelerator&) const = default;
 };
 
-// Parses a shortcut; the error says which part was not understood.
+// Parses a shortcut; the error says which part was not understood. A global shortcut is grabbed
+// on the whole desktop, so one without Ctrl, Alt or Super ("A", "Shift+Enter") is refused: it
+// would take that key from every other application and hand each press to the page.
 std::expected<Accelerator, std::string> parse_accelerator(std::string_view text);
 
 // The GTK accelerator text of a shortcut ("<Control><Shift>E").
