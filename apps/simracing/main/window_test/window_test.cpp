@@ -112,8 +112,17 @@ TEST_F(Window, CommandsAnswerAndUnknownOnesAreRefused) {
   EXPECT_EQ(
       invoke("plugin:fs|read_file", {{"path", "/etc/passwd"}}),
       (nlohmann::json{{"ok", false}, {"error", "Plugin call not allowed: plugin:fs|read_file"}}));
-  EXPECT_EQ(invoke("plugin:opener|open_url", {{"url", "file:///etc/passwd"}}),
-            (nlohmann::json{{"ok", false}, {"error", "only http, https and mailto links open"}}));
+  const std::pair<std::string, std::string> refused_links[] = {
+      {"file:///etc/passwd", "only http, https and mailto links open"},
+      {"https://example.com/\nfoo", "the link contains control characters"},
+      {"mailto:a@b.c\n--help", "the link contains control characters"},
+      {"https://example.com/" + std::string(100'000, 'a'), "the link is longer than 8000 bytes"},
+  };
+  for (const auto& [url, error] : refused_links) {
+    EXPECT_EQ(invoke("plugin:opener|open_url", {{"url", url}}),
+              (nlohmann::json{{"ok", false}, {"error", error}}))
+        << url.substr(0, 40);
+  }
 }
 
 TEST_F(Window, AGlobalShortcutPressReachesThePageAsAnEvent) {
@@ -135,6 +144,16 @@ TEST_F(Window, AGlobalShortcutPressReachesThePageAsAnEvent) {
             (nlohmann::json{{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(invoke("plugin:global-shortcut|is_registered", {{"shortcut", "Ctrl+Shift+E"}}),
             (nlohmann::json{{"ok", true}, {"value", false}}));
+}
+
+TEST_F(Window, AShortcutWithoutCtrlAltOrSuperIsNotGrabbed) {
+  for (const std::string shortcut : {"A", "Enter", "1", "Shift+A"}) {
+    EXPECT_EQ(invoke("plugin:global-shortcut|register", {{"shortcut", shortcut}}),
+              (nlohmann::json{{"ok", false},
+                              {"error", "invalid shortcut " + shortcut +
+                                            ": a global shortcut needs Ctrl, Alt or Super"}}))
+        << shortcut;
+  }
 }
 
 TEST_F(Window, AnotherOriginCannotInvokeAndThePageCannotLeave) {
