@@ -55,7 +55,15 @@ CommandResult load_profiles(const Files& files);
 CommandResult save_profile(const Files& files, const effects::ProfileV2& profile);
 CommandResult update_profile(const Files& files, const effects::ProfileV2& profile);
 CommandResult delete_profile(const Files& files, std::string_view profile_name);
-CommandResult open_folder(const FolderOpener& opener, const std::string& path);
+
+// The file manager, on the data folder and the paths handed to the page.
+class HandedPaths;
+struct FolderContext {
+  const FolderOpener* opener;
+  const HandedPaths* handed;
+  Files files;
+};
+CommandResult open_folder(const FolderContext& context, const std::string& path);
 
 // Settings and effect-list files.
 CommandResult load_effects_set(const Files& files);
@@ -90,6 +98,7 @@ struct DialogContext {
   shell::EventSink* events;
   shell::DialogService* dialogs;
   std::ostream* err;
+  HandedPaths* handed;  // the export's path is noted before the page hears of it
 };
 CommandResult import_profile(const DialogContext& context);
 CommandResult download_profile(const DialogContext& context, const effects::ProfileV2& profile);

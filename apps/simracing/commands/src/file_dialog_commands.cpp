@@ -6,6 +6,7 @@
 #include "command_bodies.hpp"
 #include "config_files.hpp"
 #include "effects/preset_json.hpp"
+#include "handed_paths.hpp"
 #include "json_values.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/file_name.hpp"
@@ -48,7 +49,8 @@ void on_profile_import_picked(shell::EventSink& events, std::ostream& err,
 }
 
 // Writes the preset where the user pointed and only then tells the page the path.
-void on_profile_export_picked(shell::EventSink& events, std::ostream& err, const std::string& text,
+void on_profile_export_picked(shell::EventSink& events, HandedPaths& handed, std::ostream& err,
+                              const std::string& text,
                               const std::optional<std::filesystem::path>& picked) {
   if (!picked) return;
   if (auto written = platform::replace_file(*picked, text); !written) {
@@ -58,6 +60,7 @@ void on_profile_export_picked(shell::EventSink& events, std::ostream& err, const
   const std::string path = picked->string();
   // The page cannot take a path that is not valid text.
   if (!platform::is_valid_utf8(path)) return;
+  handed.add(path);
   events.emit("download_profile", path);
 }
 
@@ -85,10 +88,10 @@ CommandResult download_profile(const DialogContext& context, const effects::Prof
   // Only a plain file name is suggested: a title holding a path would steer the dialog elsewhere.
   if (platform::check_file_name(profile.profile_name))
     request.suggested_name = profile.profile_name;
-  context.dialogs->save_file(std::move(request), [events = context.events, err = context.err,
-                                                  text = std::move(text)](auto picked) {
-    on_profile_export_picked(*events, *err, text, picked);
-  });
+  context.dialogs->save_file(
+      std::move(request),
+      [events = context.events, handed = context.handed, err = context.err, text = std::move(text)](
+          auto picked) { on_profile_export_picked(*events, *handed, *err, text, picked); });
   return answer_null();
 }
 

@@ -1,4 +1,4 @@
-// get_app_state, load_profiles, save_profile, update_profile, delete_profile, open_folder.
+// get_app_state, load_profiles, save_profile, update_profile, delete_profile.
 #include <ostream>
 #include <system_error>
 
@@ -133,12 +133,6 @@ CommandResult delete_profile(const Files& files, std::string_view profile_name) 
   if (!path_exists(*path)) return reject("Unable to delete the profile");
   std::error_code error;
   if (!std::filesystem::remove(*path, error) && error) return reject(error.message());
-  return answer_null();
-}
-
-CommandResult open_folder(const FolderOpener& opener, const std::string& path) {
-  if (!path_exists(path)) return reject("Path does not exist");
-  if (auto opened = opener(path); !opened) return reject(opened.error());
   return answer_null();
 }
 

@@ -7,6 +7,7 @@
 #include "command_bodies.hpp"
 #include "commands/commands.hpp"
 #include "dispatch.hpp"
+#include "handed_paths.hpp"
 
 namespace commands {
 
@@ -14,7 +15,20 @@ void register_commands(shell::CommandRegistry& table, Environment environment) {
   const auto env = std::make_shared<const Environment>(std::move(environment));
   const app::StateRegistry& registry = env->registry;
   const auto files = [env] { return Files{env->product_name, &env->out, &env->err}; };
-  const auto dialogs = [env] { return DialogContext{&env->events, &env->dialogs, &env->err}; };
+  // What the page was told of, for open_folder; it lives as long as the commands.
+  const auto handed = std::make_shared<HandedPaths>();
+  const auto dialogs = [env, handed] {
+    return DialogContext{&env->events, &env->dialogs, &env->err, handed.get()};
+  };
+  // Notes the "file_path" of a recording's or replay's answer before the page gets it.
+  const auto noting_file_path = [handed](shell::CommandResult result) {
+    if (result && result->is_object()) {
+      if (const auto path = result->find("file_path"); path != result->end() && path->is_string()) {
+        handed->add(path->get<std::string>());
+      }
+    }
+    return result;
+  };
   const auto effect_set = [env, files](std::shared_ptr<AppStateSlot> app_state) {
     return EffectSetContext{std::move(app_state),
                             env->registry.state<EffectManagerSlot>(),
@@ -47,7 +61,10 @@ void register_commands(shell::CommandRegistry& table, Environment environment) {
       },
       State<AppStateSlot>{"appState"});
   add(
-      "open_folder", [env](const std::string& path) { return open_folder(env->open_folder, path); },
+      "open_folder",
+      [env, handed, files](const std::string& path) {
+        return open_folder(FolderContext{&env->open_folder, handed.get(), files()}, path);
+      },
       Key<std::string>{"path"});
   add(
       "save_profile", [files](const ProfileV2& profile) { return save_profile(files(), profile); },
@@ -115,8 +132,11 @@ void register_commands(shell::CommandRegistry& table, Environment environment) {
       Key<UserSettings>{"effectsSettings"});
   add(
       "start_telemetry_replay",
-      [env, files](std::shared_ptr<ReplayController> replay, shell::Reply reply) {
-        start_telemetry_replay(files(), env->dialogs, *replay, std::move(reply));
+      [env, files, noting_file_path](std::shared_ptr<ReplayController> replay, shell::Reply reply) {
+        start_telemetry_replay(files(), env->dialogs, *replay,
+                               [reply = std::move(reply), noting_file_path](auto result) {
+                                 reply(noting_file_path(std::move(result)));
+                               });
       },
       State<ReplayController>{"replay"});
   add(
@@ -135,8 +155,8 @@ void register_commands(shell::CommandRegistry& table, Environment environment) {
       State<RecorderStateSlot>{"recorder"});
   add(
       "start_telemetry_recording",
-      [recording](std::shared_ptr<AppStateSlot> app_state) {
-        return start_telemetry_recording(recording(std::move(app_state)));
+      [recording, noting_file_path](std::shared_ptr<AppStateSlot> app_state) {
+        return noting_file_path(start_telemetry_recording(recording(std::move(app_state))));
       },
       State<AppStateSlot>{"appState"});
   add(

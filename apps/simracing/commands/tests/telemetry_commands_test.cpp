@@ -110,6 +110,8 @@ TEST(TelemetryCommands, StartTelemetryReplayAnswersOnceTheUserHasPicked) {
   write_file(recording, std::string(reinterpret_cast<const char*>(engine->bytes.data()),
                                     engine->bytes.size()));
 
+  // The file manager shows the recording once the page has been told of it, not before.
+  EXPECT_NE(harness.table.call("open_folder", {{"path", recording.string()}}), Json(nullptr));
   harness.dialogs().answer_next(std::nullopt);
   harness.dialogs().answer_next(harness.documents() / "gone.jsonl.gz");
   harness.dialogs().answer_next(recording);
@@ -119,6 +121,7 @@ TEST(TelemetryCommands, StartTelemetryReplayAnswersOnceTheUserHasPicked) {
   EXPECT_EQ(harness.table.call("start_telemetry_replay"),
             Json({{"file_path", recording.string()}}));
   EXPECT_TRUE(eventually([&] { return set_up.replaying(); }));
+  EXPECT_EQ(harness.table.call("open_folder", {{"path", recording.string()}}), Json(nullptr));
 
   for (const auto& request : harness.dialogs().requests()) {
     EXPECT_EQ(request.start_folder, TelemetrySetUp::recordings_folder(harness));

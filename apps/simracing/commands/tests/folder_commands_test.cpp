@@ -1,0 +1,88 @@
+// open_folder through the dispatcher: the data folder and the paths the page was handed open,
+// nothing else does, and nothing else is even looked at.
+#include <gtest/gtest.h>
+
+#include "command_harness.hpp"
+
+namespace commands::testing {
+namespace {
+
+const std::string kNotHanded =
+    "Only the program's data folder and the files it exported or recorded open";
+
+const Json kPreset =
+    Json::parse(R"({"profileName":"Night","version":2,"author":"Me","game":"AC","tags":[],)"
+                R"("isFavourite":false,"effectSets":[]})");
+
+TEST(OpenFolder, ShowsTheDataFolderAndExportedFilesOnly) {
+  Harness harness;
+  harness.write_config({{"Night.json", kPreset.dump()}, {"migrated/", ""}});
+  const auto exported = harness.documents() / "exports" / "Night.json";
+  const auto beside = harness.documents() / "exports" / "Other.json";
+  write_file(beside, "{}");
+  harness.dialogs().answer_next(exported);
+  ASSERT_EQ(harness.table.call("download_profile", {{"profile", kPreset}}), Json(nullptr));
+  harness.finish_dialogs();
+  ASSERT_EQ(harness.events.payloads_of("download_profile"),
+            std::vector<Json>{Json(exported.string())});
+
+  const std::string data = harness.data().string();
+  struct Case {
+    std::string path;
+    shell::CommandResult answer;
+  };
+  const Case cases[] = {
+      {data, Json(nullptr)},
+      {harness.config().string(), Json(nullptr)},
+      {(harness.config() / "migrated").string(), Json(nullptr)},
+      {(harness.config() / "Night.json").string(), Json(nullptr)},
+      {exported.string(), Json(nullptr)},
+      // A file the page was never told of, wherever it is and whether or not it exists: the
+      // answer is the same, so the page cannot probe the file system.
+      {"/etc/shadow", rejected(kNotHanded)},
+      {"/etc/no-such-file", rejected(kNotHanded)},
+      {beside.string(), rejected(kNotHanded)},
+      {harness.documents().string(), rejected(kNotHanded)},
+      {data + "/../" + "exports", rejected(kNotHanded)},
+      {data + "/config/../../../../../etc/shadow", rejected(kNotHanded)},
+      {data + "x", rejected(kNotHanded)},
+      {"config/Night.json", rejected(kNotHanded)},
+      {"", rejected(kNotHanded)},
+      // The system would look only up to the NUL, at a path that is allowed and exists.
+      {exported.string() + std::string(1, '\0') + "/../../../../etc/shadow",
+       rejected("The path contains a NUL character")},
+      {(harness.config() / "Night.json").string() + std::string(1, '\0') + "/../x",
+       rejected("The path contains a NUL character")},
+      // Allowed, but gone.
+      {(harness.config() / "Gone.json").string(), rejected("Path does not exist")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(harness.table.call("open_folder", {{"path", c.path}}), c.answer) << c.path;
+  }
+  EXPECT_EQ(harness.opened, (std::vector<std::filesystem::path>{
+                                data, harness.config(), harness.config() / "migrated",
+                                harness.config() / "Night.json", exported}));
+
+  // A handed path that is gone says so.
+  std::filesystem::remove(exported);
+  EXPECT_EQ(harness.table.call("open_folder", {{"path", exported.string()}}),
+            rejected("Path does not exist"));
+  EXPECT_EQ(harness.opened.size(), 5u);
+}
+
+TEST(OpenFolder, ACancelledOrFailedExportHandsNothing) {
+  Harness harness;
+  const auto unwritable = harness.documents() / "no such folder" / "Night.json";
+  harness.dialogs().answer_next(std::nullopt);
+  harness.dialogs().answer_next(unwritable);
+  ASSERT_EQ(harness.table.call("download_profile", {{"profile", kPreset}}), Json(nullptr));
+  ASSERT_EQ(harness.table.call("download_profile", {{"profile", kPreset}}), Json(nullptr));
+  harness.finish_dialogs();
+  std::filesystem::create_directories(unwritable);  // it exists now, but was never handed
+  EXPECT_EQ(harness.table.call("open_folder", {{"path", unwritable.string()}}),
+            rejected(kNotHanded));
+  EXPECT_TRUE(harness.opened.empty());
+}
+
+}  // namespace
+}  // namespace commands::testing
