@@ -1,6 +1,8 @@
 #include "platform/restart.hpp"
 
+#include <limits.h>
 #include <spawn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,21 @@ extern char** environ;
 
 namespace platform {
 namespace {
+
+constexpr const char* kOwnFile = "/proc/self/exe";
+
+// The program's file as the process started from it. /proc/self/exe follows the file itself:
+// once an update has renamed a new file over the path, it names the old, deleted one, and a
+// process started through it runs the old program under the name "exe".
+std::string path_at_start() {
+  char path[PATH_MAX];
+  const auto length = ::readlink(kOwnFile, path, sizeof path);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return kOwnFile;
+  return std::string(path, static_cast<std::size_t>(length));
+}
+
+// Resolved while the program starts, before anything can have replaced its file.
+const std::string started_from = path_at_start();
 
 // The arguments this process was started with, from /proc/self/cmdline (NUL-separated).
 std::vector<std::string> own_arguments() {
@@ -34,12 +51,13 @@ std::vector<std::string> own_arguments() {
 
 void restart_program() {
   std::vector<std::string> arguments = own_arguments();
-  if (arguments.empty()) arguments.emplace_back("/proc/self/exe");
+  if (arguments.empty()) arguments.push_back(started_from);
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t child = 0;
-  const int failed = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ);
+  const int failed =
+      posix_spawn(&child, started_from.c_str(), nullptr, nullptr, argv.data(), environ);
   if (failed != 0) std::fprintf(stderr, "restart failed: %s\n", std::strerror(failed));
   std::fflush(nullptr);
   std::_Exit(kRestartExitCode);
