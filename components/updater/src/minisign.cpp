@@ -3,9 +3,11 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "base64.hpp"
+#include "mapped_file.hpp"
 
 namespace updater {
 namespace {
@@ -71,18 +73,29 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view text) {
   return key_from_line(text);
 }
 
-std::expected<void, std::string> verify(std::span<const std::uint8_t> data,
-                                        std::string_view signature, const PublicKey& key) {
+namespace {
+
+constexpr std::size_t kHashBytes = crypto_generichash_BYTES_MAX;
+
+// A signature whose form and key id have been checked.
+struct Signature {
+  bool prehashed = false;  // "ED": the file's BLAKE2b-512 hash is signed
+  std::array<std::uint8_t, crypto_sign_BYTES> bytes{};
+  std::string trusted_comment;
+  std::array<std::uint8_t, crypto_sign_BYTES> global{};
+};
+
+std::expected<Signature, std::string> read_signature(std::string_view text, const PublicKey& key) {
   if (sodium_init() < 0) return std::unexpected("the signature library cannot start");
-  signature = trimmed(signature);
+  text = trimmed(text);
   std::vector<std::uint8_t> decoded;
-  if (!signature.starts_with(kUntrusted)) {
-    auto bytes = details::decode_base64(signature);
+  if (!text.starts_with(kUntrusted)) {
+    auto bytes = details::decode_base64(text);
     if (!bytes) return std::unexpected("the signature is not a minisign signature");
     decoded = std::move(*bytes);
-    signature = as_text(decoded);
+    text = as_text(decoded);
   }
-  const auto lines = lines_of(trimmed(signature));
+  const auto lines = lines_of(trimmed(text));
   if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
     return std::unexpected("the signature is not a minisign signature");
   }
@@ -100,27 +113,68 @@ std::expected<void, std::string> verify(std::span<const std::uint8_t> data,
   if (!std::equal(key.key_id.begin(), key.key_id.end(), signature_line->begin() + 2)) {
     return std::unexpected("the file was signed with another key");
   }
-  const std::uint8_t* signed_bytes = signature_line->data() + 10;
+  Signature signature{.prehashed = algorithm == "ED",
+                      .trusted_comment = std::string(lines[2].substr(kTrusted.size()))};
+  std::copy_n(signature_line->begin() + 10, signature.bytes.size(), signature.bytes.begin());
+  std::copy_n(global->begin(), signature.global.size(), signature.global.begin());
+  return signature;
+}
 
-  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
-  std::span<const std::uint8_t> message = data;
-  if (algorithm == "ED") {
-    crypto_generichash(hash.data(), hash.size(), data.data(), data.size(), nullptr, 0);
-    message = hash;
-  }
-  if (crypto_sign_verify_detached(signed_bytes, message.data(), message.size(), key.key.data()) !=
-      0) {
+// Checks the signature over `message` (the file, or its hash for a prehashed signature) and the
+// global signature over the signature and the trusted comment.
+std::expected<void, std::string> check(const Signature& signature,
+                                       std::span<const std::uint8_t> message,
+                                       const PublicKey& key) {
+  if (crypto_sign_verify_detached(signature.bytes.data(), message.data(), message.size(),
+                                  key.key.data()) != 0) {
     return std::unexpected("the signature does not match the file");
   }
-
-  const std::string_view comment = lines[2].substr(kTrusted.size());
-  std::vector<std::uint8_t> global_message(signed_bytes, signed_bytes + crypto_sign_BYTES);
-  global_message.insert(global_message.end(), comment.begin(), comment.end());
-  if (crypto_sign_verify_detached(global->data(), global_message.data(), global_message.size(),
-                                  key.key.data()) != 0) {
+  std::vector<std::uint8_t> global_message(signature.bytes.begin(), signature.bytes.end());
+  global_message.insert(global_message.end(), signature.trusted_comment.begin(),
+                        signature.trusted_comment.end());
+  if (crypto_sign_verify_detached(signature.global.data(), global_message.data(),
+                                  global_message.size(), key.key.data()) != 0) {
     return std::unexpected("the signature's trusted comment does not match");
   }
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> verify(std::span<const std::uint8_t> data,
+                                        std::string_view signature_text, const PublicKey& key) {
+  const auto signature = read_signature(signature_text, key);
+  if (!signature) return std::unexpected(signature.error());
+  if (!signature->prehashed) return check(*signature, data, key);
+  std::array<std::uint8_t, kHashBytes> hash{};
+  crypto_generichash(hash.data(), hash.size(), data.data(), data.size(), nullptr, 0);
+  return check(*signature, hash, key);
+}
+
+std::expected<void, std::string> verify_file(const std::filesystem::path& path,
+                                             std::string_view signature_text,
+                                             const PublicKey& key) {
+  const auto signature = read_signature(signature_text, key);
+  if (!signature) return std::unexpected(signature.error());
+  if (!signature->prehashed) {
+    // Ed25519 over the file itself needs all of it at once: map it rather than copy it.
+    const auto mapped = details::MappedFile::open(path);
+    if (!mapped) return std::unexpected(mapped.error());
+    return check(*signature, mapped->bytes(), key);
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::unexpected("the downloaded file cannot be read");
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, kHashBytes);
+  std::array<char, 64 * 1024> piece{};
+  while (file.read(piece.data(), piece.size()) || file.gcount() > 0) {
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(piece.data()),
+                              static_cast<unsigned long long>(file.gcount()));
+  }
+  if (file.bad()) return std::unexpected("the downloaded file cannot be read");
+  std::array<std::uint8_t, kHashBytes> hash{};
+  crypto_generichash_final(&state, hash.data(), hash.size());
+  return check(*signature, hash, key);
 }
 
 }  // namespace updater

@@ -1,7 +1,5 @@
 #include "updater/updater.hpp"
 
-#include <vector>
-
 #include "updater/install.hpp"
 #include "updater/manifest.hpp"
 #include "updater/minisign.hpp"
@@ -77,12 +75,18 @@ std::expected<void, std::string> Updater::download_and_install(const DownloadPro
     if (progress) progress(event);
   };
 
-  std::vector<std::uint8_t> file;
+  // The download goes straight to a file beside the target, so that memory stays flat whatever
+  // the server sends; the file is removed unless it verifies and is installed.
+  auto file = StagedFile::create(config_.target);
+  if (!file) return std::unexpected("the update was not installed: " + file.error());
   std::optional<std::string> refused;
   const auto too_long = [&](std::uint64_t length) {
     if (length > config_.max_download) refused = "the update download is too large";
     return refused.has_value();
   };
+  // Progress goes out at most once per kProgressInterval, with the bytes received since the last.
+  std::uint64_t unreported = 0;
+  auto last_report = std::chrono::steady_clock::now();
   const net::StreamHandler handler{
       .on_start =
           [&](long status, std::optional<std::uint64_t> length) {
@@ -91,15 +95,26 @@ std::expected<void, std::string> Updater::download_and_install(const DownloadPro
               return false;
             }
             if (length && too_long(*length)) return false;
-            if (length) file.reserve(*length);
             report({.kind = DownloadEvent::Kind::Started, .content_length = length});
+            last_report = std::chrono::steady_clock::now();
             return true;
           },
       .on_data =
           [&](std::string_view piece) {
-            if (too_long(file.size() + piece.size())) return false;
-            file.insert(file.end(), piece.begin(), piece.end());
-            report({.kind = DownloadEvent::Kind::Progress, .chunk_length = piece.size()});
+            if (too_long(file->size() + piece.size())) return false;
+            const auto written =
+                file->write({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+            if (!written) {
+              refused = "the update download failed: " + written.error();
+              return false;
+            }
+            unreported += piece.size();
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last_report >= kProgressInterval) {
+              report({.kind = DownloadEvent::Kind::Progress, .chunk_length = unreported});
+              unreported = 0;
+              last_report = now;
+            }
             return true;
           },
   };
@@ -107,12 +122,13 @@ std::expected<void, std::string> Updater::download_and_install(const DownloadPro
       net::get_stream(release->url, config_.download_limits, handler, std::move(stop));
   if (refused) return std::unexpected(*refused);
   if (!done) return std::unexpected("the update download failed: " + done.error());
+  if (unreported > 0) report({.kind = DownloadEvent::Kind::Progress, .chunk_length = unreported});
   report({.kind = DownloadEvent::Kind::Finished});
 
-  if (const auto valid = verify(file, release->signature, *key); !valid) {
+  if (const auto valid = verify_file(file->path(), release->signature, *key); !valid) {
     return std::unexpected("the update was not installed: " + valid.error());
   }
-  if (const auto installed = replace_file(config_.target, file); !installed) {
+  if (const auto installed = file->install(); !installed) {
     return std::unexpected("the update was not installed: " + installed.error());
   }
   std::lock_guard lock(mutex_);

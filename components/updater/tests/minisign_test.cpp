@@ -1,6 +1,10 @@
 #include "updater/minisign.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "updater/testing/minisign_signer.hpp"
 
@@ -57,6 +61,12 @@ TEST(MinisignTest, VerifiesGoodSignaturesAndNamesWhatIsWrongWithBadOnes) {
   const auto tampered = bytes("the program's new file!\n");
   const auto plain = testing::sign(file, pair, Algorithm::Plain);
   const auto prehashed = testing::sign(file, pair, Algorithm::Prehashed);
+  // Longer than the pieces a file is read in.
+  std::vector<std::uint8_t> large(300'001);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
+  auto large_tampered = large;
+  large_tampered[200'000] ^= 1;
+  const auto large_prehashed = testing::sign(large, pair, Algorithm::Prehashed);
 
   struct Case {
     const char* name;
@@ -70,6 +80,11 @@ TEST(MinisignTest, VerifiesGoodSignaturesAndNamesWhatIsWrongWithBadOnes) {
       {"prehashed", file, prehashed, key_of(pair), nullptr},
       {"signature file as base64", file, testing::base64(prehashed), key_of(pair), nullptr},
       {"empty file", {}, testing::sign({}, pair), key_of(pair), nullptr},
+      {"empty file, plain", {}, testing::sign({}, pair, Algorithm::Plain), key_of(pair), nullptr},
+      {"large, plain", large, testing::sign(large, pair, Algorithm::Plain), key_of(pair), nullptr},
+      {"large, prehashed", large, large_prehashed, key_of(pair), nullptr},
+      {"large, tampered in a later piece", large_tampered, large_prehashed, key_of(pair),
+       "the signature does not match the file"},
       {"tampered, plain", tampered, plain, key_of(pair), "the signature does not match the file"},
       {"tampered, prehashed", tampered, prehashed, key_of(pair),
        "the signature does not match the file"},
@@ -93,15 +108,27 @@ TEST(MinisignTest, VerifiesGoodSignaturesAndNamesWhatIsWrongWithBadOnes) {
       {"empty", file, "", key_of(pair), "the signature is not a minisign signature"},
       {"garbage", file, "hello, world", key_of(pair), "the signature is not a minisign signature"},
   };
+  // The same answers for the bytes in memory and for a file that holds them.
+  const auto path =
+      std::filesystem::temp_directory_path() / ("drevane-minisign-" + std::to_string(::getpid()));
   for (const auto& c : cases) {
-    const auto result = verify(c.data, c.signature, c.key);
-    if (c.error == nullptr) {
-      EXPECT_TRUE(result.has_value()) << c.name << ": " << result.error();
-    } else {
-      ASSERT_FALSE(result.has_value()) << c.name;
-      EXPECT_EQ(result.error(), c.error) << c.name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.data.data()),
+               static_cast<std::streamsize>(c.data.size()));
+    for (const auto& result :
+         {verify(c.data, c.signature, c.key), verify_file(path, c.signature, c.key)}) {
+      if (c.error == nullptr) {
+        EXPECT_TRUE(result.has_value()) << c.name << ": " << result.error();
+      } else {
+        ASSERT_FALSE(result.has_value()) << c.name;
+        EXPECT_EQ(result.error(), c.error) << c.name;
+      }
     }
   }
+  std::filesystem::remove(path);
+  const auto gone = verify_file(path, prehashed, key_of(pair));
+  ASSERT_FALSE(gone.has_value());
+  EXPECT_EQ(gone.error(), "the downloaded file cannot be read");
 }
 
 }  // namespace

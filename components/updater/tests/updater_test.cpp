@@ -242,6 +242,52 @@ TEST_F(UpdaterDownloadTest, UnknownLengthStartsWithNullAndTooLargeIsRefused) {
   EXPECT_EQ(target_text(), "old program");
 }
 
+// The highest resident memory of this process since the last reset_peak_memory(), in KiB.
+std::uint64_t peak_memory_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+bool reset_peak_memory() {
+  return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+}
+
+TEST_F(UpdaterDownloadTest, AnEndlessDownloadGoesToDiskNotMemoryAndIsRemovedWhenRefused) {
+  const auto signature =
+      testing::sign({reinterpret_cast<const std::uint8_t*>(file_.data()), file_.size()}, pair_);
+  const auto server = serve(signature, Reply::endless(std::string(64 * 1024, 'e')));
+  auto config =
+      config_for(server->url("/latest.json"), testing::public_key_setting(pair_), target_);
+  config.max_download = 128u << 20;
+  Updater updater(config);
+  ASSERT_TRUE(updater.check().value().has_value());
+
+  std::vector<DownloadEvent> events;
+  events.reserve(1000);
+  ASSERT_TRUE(reset_peak_memory());
+  const auto before = peak_memory_kib();
+  const auto started = std::chrono::steady_clock::now();
+  const auto installed = updater.download_and_install([&](const DownloadEvent& e) {
+    if (events.size() < events.capacity()) events.push_back(e);
+  });
+  const auto took = std::chrono::steady_clock::now() - started;
+  const auto grown_kib = peak_memory_kib() - before;
+
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_EQ(installed.error(), "the update download is too large");
+  EXPECT_EQ(target_text(), "old program");
+  EXPECT_EQ(files_in_folder(), 1u);  // the partial download is gone
+  // Holding the body would have grown by its 128 MiB.
+  EXPECT_LT(grown_kib, 32u * 1024) << "KiB";
+  // Progress at most every 100 ms (plus Started), not once per piece.
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front().kind, DownloadEvent::Kind::Started);
+  EXPECT_LE(events.size(), 2 + static_cast<std::size_t>(took / kProgressInterval))
+      << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+}
+
 TEST(UpdaterTest, DownloadWithoutAFoundReleaseIsRefused) {
   Updater updater(config_for(""));
   const auto installed = updater.download_and_install({});

@@ -42,6 +42,9 @@ Reply Reply::cut_off(std::string body) { return {.kind = Kind::CutOff, .body = s
 Reply Reply::no_length(std::string body) {
   return {.kind = Kind::NoLength, .body = std::move(body)};
 }
+Reply Reply::endless(std::string piece, std::string content_type) {
+  return {.kind = Kind::Endless, .body = std::move(piece), .content_type = std::move(content_type)};
+}
 Reply Reply::silent() {
   Reply reply;
   reply.kind = Kind::Silent;
@@ -130,13 +133,15 @@ bool wait_readable(NativeSocket fd, const std::stop_token& stop) {
   return false;
 }
 
-void send_all(NativeSocket fd, std::string_view data) {
+// Sends all of `data`; false when the client has gone first.
+bool send_all(NativeSocket fd, std::string_view data) {
   while (!data.empty()) {
     const int chunk = static_cast<int>(std::min<std::size_t>(data.size(), 1 << 20));
     const auto sent = ::send(fd, data.data(), chunk, kSendFlags);
-    if (sent <= 0) return;
+    if (sent <= 0) return false;
     data.remove_prefix(static_cast<std::size_t>(sent));
   }
+  return true;
 }
 
 std::string lower(std::string text) {
@@ -221,6 +226,11 @@ void answer(NativeSocket fd, const Reply& reply, const std::stop_token& stop) {
       return;
     case Reply::Kind::NoLength:
       send_all(fd, status_line(reply.status) + type + "Connection: close\r\n\r\n" + reply.body);
+      return;
+    case Reply::Kind::Endless:
+      if (!send_all(fd, status_line(reply.status) + type + "Connection: close\r\n\r\n")) return;
+      while (!stop.stop_requested() && !reply.body.empty() && send_all(fd, reply.body)) {
+      }
       return;
     case Reply::Kind::Silent: {
       // Hold the connection until the client closes it or the server stops.

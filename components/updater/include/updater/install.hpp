@@ -11,10 +11,35 @@ namespace updater {
 // The file of the running program (symbolic links resolved).
 std::expected<std::filesystem::path, std::string> running_program();
 
-// Replaces the existing file `target` (links resolved) with `bytes` atomically: writes a new file
-// beside it, gives it the target's permission bits, syncs it and renames it over the target.
-// On failure the target is untouched and the new file is removed.
-std::expected<void, std::string> replace_file(const std::filesystem::path& target,
-                                              std::span<const std::uint8_t> bytes);
+// A new file for `target`, written beside it piece by piece and put in its place only by
+// install(): until then the target is untouched. The new file is removed when the StagedFile goes
+// without having been installed, whatever ended it.
+class StagedFile {
+ public:
+  // Creates the new file in the folder of `target` (links resolved), which must be an existing
+  // regular file.
+  static std::expected<StagedFile, std::string> create(const std::filesystem::path& target);
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+  ~StagedFile();
+
+  std::expected<void, std::string> write(std::span<const std::uint8_t> bytes);
+  // Where the bytes written so far can be read back (to verify them), and how many there are.
+  const std::filesystem::path& path() const { return path_; }
+  std::uint64_t size() const { return size_; }
+
+  // Gives the new file the target's permission bits, syncs it and renames it over the target.
+  std::expected<void, std::string> install();
+
+ private:
+  StagedFile(int fd, std::filesystem::path path, std::filesystem::path target, unsigned mode)
+      : fd_(fd), path_(std::move(path)), target_(std::move(target)), mode_(mode) {}
+
+  int fd_;                      // -1 once closed
+  std::filesystem::path path_;  // empty once installed or moved from
+  std::filesystem::path target_;
+  unsigned mode_;
+  std::uint64_t size_ = 0;
+};
 
 }  // namespace updater

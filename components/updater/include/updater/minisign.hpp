@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,5 +29,10 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view text);
 // of `data` by `key`, trusted comment included. The error says why not.
 std::expected<void, std::string> verify(std::span<const std::uint8_t> data,
                                         std::string_view signature, const PublicKey& key);
+
+// The same check for the file at `path`, which is never copied into memory whole: read in pieces
+// for a prehashed signature, mapped for one over the file itself.
+std::expected<void, std::string> verify_file(const std::filesystem::path& path,
+                                             std::string_view signature, const PublicKey& key);
 
 }  // namespace updater

@@ -52,7 +52,9 @@ struct Release {
 };
 
 // Progress of a download: Started once (with the length the server announced, if any), then
-// Progress per received piece, then Finished once the whole file is in (before it is verified).
+// Progress at most once per kProgressInterval with the bytes received since the last, and once
+// more for the rest when the file is whole, then Finished (before the file is verified).
+inline constexpr std::chrono::milliseconds kProgressInterval{100};
 struct DownloadEvent {
   enum class Kind { Started, Progress, Finished };
   Kind kind = Kind::Started;
@@ -71,9 +73,9 @@ class Updater {
   // be read, a newer release without a file for this platform.
   std::expected<std::optional<Release>, std::string> check(std::stop_token stop = {});
 
-  // Downloads the release the last check found, reporting to `progress` (on the calling thread),
-  // verifies the signature and replaces the target file. A file whose signature does not verify
-  // is never written anywhere.
+  // Downloads the release the last check found into a new file beside the target, reporting to
+  // `progress` (on the calling thread), verifies the file's signature and only then renames it
+  // over the target. On any failure the new file is removed and the target stays as it was.
   std::expected<void, std::string> download_and_install(const DownloadProgress& progress,
                                                         std::stop_token stop = {});
 

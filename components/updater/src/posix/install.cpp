@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace updater {
 namespace {
@@ -35,31 +36,54 @@ std::expected<std::filesystem::path, std::string> running_program() {
   return path;
 }
 
-std::expected<void, std::string> replace_file(const std::filesystem::path& target,
-                                              std::span<const std::uint8_t> bytes) {
+std::expected<StagedFile, std::string> StagedFile::create(const std::filesystem::path& target) {
   std::error_code error;
-  const auto real = std::filesystem::canonical(target, error);
+  auto real = std::filesystem::canonical(target, error);
   if (error) return std::unexpected("cannot replace " + target.string() + ": " + error.message());
   struct stat info {};
   if (::stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return std::unexpected("cannot replace " + real.string() + ": not a regular file");
   }
-
   std::string temporary =
       (real.parent_path() / (real.filename().string() + ".update-XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return std::unexpected("cannot write beside " + real.string() + ": " + reason(errno));
-  int failure = write_all(fd, bytes);
-  if (failure == 0 && ::fchmod(fd, info.st_mode & 07777) != 0) failure = errno;
-  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && ::rename(temporary.c_str(), real.c_str()) != 0) failure = errno;
-  if (failure != 0) {
-    ::unlink(temporary.c_str());
-    return std::unexpected("cannot replace " + real.string() + ": " + reason(failure));
+  return StagedFile(fd, std::move(temporary), std::move(real), info.st_mode & 07777);
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::exchange(other.path_, {})),
+      target_(std::move(other.target_)),
+      mode_(other.mode_),
+      size_(other.size_) {}
+
+StagedFile::~StagedFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+std::expected<void, std::string> StagedFile::write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) return std::unexpected("cannot write " + path_.string() + ": closed");
+  if (const int failure = write_all(fd_, bytes); failure != 0) {
+    return std::unexpected("cannot write " + path_.string() + ": " + reason(failure));
   }
+  size_ += bytes.size();
+  return {};
+}
+
+std::expected<void, std::string> StagedFile::install() {
+  if (fd_ < 0) return std::unexpected("cannot replace " + target_.string() + ": closed");
+  int failure = 0;
+  if (::fchmod(fd_, mode_) != 0) failure = errno;
+  if (failure == 0 && ::fsync(fd_) != 0) failure = errno;
+  if (::close(std::exchange(fd_, -1)) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::rename(path_.c_str(), target_.c_str()) != 0) failure = errno;
+  if (failure != 0)
+    return std::unexpected("cannot replace " + target_.string() + ": " + reason(failure));
+  path_.clear();  // it is the target now
   // Make the rename itself durable; the replacement is in place whether or not this succeeds.
-  const int folder = ::open(real.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);

@@ -31,6 +31,8 @@ struct Reply {
     CutOff,     // announces the body's whole length, sends half of it and closes
     NoLength,   // status and body without Content-Length; the close ends the body
     Silent,     // reads the request and never answers (until the client gives up)
+    Endless,    // status without Content-Length, then the body over and over until the client
+                // closes the connection or the server stops
   };
   Kind kind = Kind::Normal;
   int status = 200;
@@ -44,6 +46,7 @@ struct Reply {
   static Reply cut_off(std::string body);
   static Reply no_length(std::string body);
   static Reply silent();
+  static Reply endless(std::string piece, std::string content_type = "application/octet-stream");
 };
 
 class LocalServer {
