@@ -267,14 +267,20 @@ TEST_F(AtomicFile, BothWritersTakeTheLongestNamesTheFileSystemTakes) {
 // FAT and exFAT have no hard links, and some file systems take no rename flags: a new file is
 // still created whole, never over anything already there, and leaves no temporary file.
 TEST_F(AtomicFile, CreateNewFileWorksWithoutHardLinksAndWithoutExclusiveRename) {
+  // Machines without the old link call have linkat only.
+  std::vector<testing::FailingCall> no_links{{SYS_linkat, EPERM}};
+#ifdef SYS_link
+  no_links.push_back({SYS_link, EPERM});
+#endif
+  std::vector<testing::FailingCall> no_links_no_flags = no_links;
+  no_links_no_flags.push_back({SYS_renameat2, EINVAL});
   struct Case {
     std::string what;
     std::vector<testing::FailingCall> failing;
   };
   for (const Case& c : std::vector<Case>{
-           {"no hard links", {{SYS_link, EPERM}, {SYS_linkat, EPERM}}},
-           {"no hard links and no rename flags",
-            {{SYS_link, EPERM}, {SYS_linkat, EPERM}, {SYS_renameat2, EINVAL}}},
+           {"no hard links", no_links},
+           {"no hard links and no rename flags", no_links_no_flags},
        }) {
     SCOPED_TRACE(c.what);
     fs::remove_all(folder_);
