@@ -1,10 +1,10 @@
 #include "platform/atomic_file.hpp"
 
 #include <random>
-#include <string>
 #include <system_error>
 
 #include "atomic_file_steps.hpp"
+#include "temporary_name.hpp"
 
 namespace platform {
 namespace {
@@ -15,19 +15,16 @@ using atomic_file_steps::Placing;
 // earlier run or another writer could take one).
 constexpr int kNameAttempts = 16;
 
-// ".NAME.tmp-SUFFIX" beside `target`: a name no other writer uses.
-std::filesystem::path temporary_beside(const std::filesystem::path& target) {
+// A temporary name beside `target` that no other writer uses.
+std::filesystem::path random_temporary_beside(const std::filesystem::path& target) {
   thread_local std::mt19937_64 random{std::random_device{}()};
-  std::filesystem::path name(".");
-  name += target.filename().native();
-  name += ".tmp-" + std::to_string(random());
-  return target.parent_path() / name;
+  return temporary_beside(target, random());
 }
 
 std::expected<void, FileWriteError> write_into_place(const std::filesystem::path& target,
                                                      std::string_view bytes, Placing placing) {
   for (int attempt = 1;; ++attempt) {
-    const std::filesystem::path temporary = temporary_beside(target);
+    const std::filesystem::path temporary = random_temporary_beside(target);
     auto done = atomic_file_steps::write_new_file(temporary, bytes);
     if (!done && done.error().stage == FileWriteError::Stage::Create) {
       // Nothing of ours is at `temporary`: nothing to remove.

@@ -1,16 +1,21 @@
 #include "platform/file_name.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
+#include <iterator>
 #include <string>
 
 namespace platform {
 namespace {
 
-constexpr std::array<std::string_view, 22> reserved_device_names{
-    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+// Windows opens a device, not a file, under these names; it counts the superscript digits (here
+// in UTF-8) as digits too.
+constexpr std::string_view reserved_device_names[] = {
+    "CON",  "PRN",         "AUX",         "NUL",         "CONIN$",      "CONOUT$", "COM0",
+    "COM1", "COM2",        "COM3",        "COM4",        "COM5",        "COM6",    "COM7",
+    "COM8", "COM9",        "COM\xC2\xB9", "COM\xC2\xB2", "COM\xC2\xB3", "LPT0",    "LPT1",
+    "LPT2", "LPT3",        "LPT4",        "LPT5",        "LPT6",        "LPT7",    "LPT8",
+    "LPT9", "LPT\xC2\xB9", "LPT\xC2\xB2", "LPT\xC2\xB3",
 };
 
 std::string upper_ascii(std::string_view text) {
@@ -25,7 +30,7 @@ bool is_reserved_device_name(std::string_view name) {
   std::string_view base = name.substr(0, name.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
   const std::string upper = upper_ascii(base);
-  return std::ranges::find(reserved_device_names, upper) != reserved_device_names.end();
+  return std::ranges::find(reserved_device_names, upper) != std::end(reserved_device_names);
 }
 
 std::unexpected<std::string> refuse(std::string_view name, std::string_view why) {
@@ -37,8 +42,11 @@ std::unexpected<std::string> refuse(std::string_view name, std::string_view why)
 std::expected<void, std::string> check_file_name(std::string_view name) {
   if (name.empty()) return std::unexpected(std::string("Invalid name: the name is empty"));
   if (name.size() > max_file_name_length) {
-    return refuse(name.substr(0, max_file_name_length),
-                  "longer than " + std::to_string(max_file_name_length) + " characters");
+    // The quoted start ends before a whole character, never inside one.
+    std::size_t cut = max_file_name_length;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return refuse(name.substr(0, cut), "it is longer than " + std::to_string(max_file_name_length) +
+                                           " bytes of UTF-8 text");
   }
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +15,15 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "temporary_name.hpp"
+
 #ifndef _WIN32
+#include <sys/syscall.h>
+
+#include "failing_syscalls.hpp"
 #include "platform/testing/file_size_limit.hpp"
 #endif
 
@@ -168,6 +175,34 @@ TEST_F(AtomicFile, ConcurrentWritersAndAReaderNeverSeeAPartialFile) {
   EXPECT_TRUE(whole.contains(left.at("preset.json")));
 }
 
+// A temporary name fits wherever its target's name fits: the target's name is cut to make room
+// for the dot and the suffix, and only between two characters.
+TEST(TemporaryName, StaysWithinTheLongestNameAndCutsBetweenCharacters) {
+  const std::u8string flag = u8"\U0001F3C1";  // 4 bytes of UTF-8, 2 units of UTF-16
+  struct Case {
+    std::u8string name;
+    std::uint64_t suffix;
+    std::u8string temporary;
+  };
+  for (const Case& c : std::vector<Case>{
+           {u8"Night.json", 7, u8".Night.json.tmp-7"},
+           {std::u8string(245, u8'x'), 7, u8"." + std::u8string(245, u8'x') + u8".tmp-7"},
+           {std::u8string(255, u8'x'), 7, u8"." + std::u8string(248, u8'x') + u8".tmp-7"},
+           {std::u8string(255, u8'x'), UINT64_MAX,
+            u8"." + std::u8string(229, u8'x') + u8".tmp-18446744073709551615"},
+           // The room ends inside the flag, in UTF-8 as in UTF-16: the flag goes whole.
+           {std::u8string(247, u8'x') + flag, 7, u8"." + std::u8string(247, u8'x') + u8".tmp-7"},
+       }) {
+    const fs::path folder = fs::path("folder");
+    const fs::path temporary = temporary_beside(folder / c.name, c.suffix);
+    EXPECT_EQ(temporary.parent_path(), folder);
+    const std::u8string name = temporary.filename().u8string();
+    EXPECT_EQ(std::string(name.begin(), name.end()),
+              std::string(c.temporary.begin(), c.temporary.end()));
+    EXPECT_LE(temporary.filename().native().size(), max_name_units);
+  }
+}
+
 #ifndef _WIN32
 
 using testing::FileSizeLimit;
@@ -211,6 +246,59 @@ TEST_F(AtomicFile, ReplaceFileReplacesALinkInsteadOfWritingThroughIt) {
   ASSERT_TRUE(replace_file(folder_ / "Night.json", "new").has_value());
   EXPECT_EQ(folder_content(),
             (std::map<std::string, std::string>{{"Night.json", "new"}, {"elsewhere", "outside"}}));
+}
+
+TEST_F(AtomicFile, BothWritersTakeTheLongestNamesTheFileSystemTakes) {
+  for (const auto& [name, create_new] : std::vector<std::pair<std::string, bool>>{
+           {std::string(240, 'r') + ".json", false},
+           {std::string(240, 'n') + ".json", true},
+           {std::string(250, 'R') + ".json", false},
+           {std::string(250, 'N') + ".json", true},
+       }) {
+    SCOPED_TRACE(name.size());
+    const auto written = create_new ? create_new_file(folder_ / name, "preset")
+                                    : replace_file(folder_ / name, "preset");
+    ASSERT_TRUE(written.has_value()) << written.error().message;
+    EXPECT_EQ(read(folder_ / name), "preset");
+  }
+  EXPECT_EQ(folder_content().size(), 4u) << "no temporary file is left";
+}
+
+// FAT and exFAT have no hard links, and some file systems take no rename flags: a new file is
+// still created whole, never over anything already there, and leaves no temporary file.
+TEST_F(AtomicFile, CreateNewFileWorksWithoutHardLinksAndWithoutExclusiveRename) {
+  // Machines without the old link call have linkat only.
+  std::vector<testing::FailingCall> no_links{{SYS_linkat, EPERM}};
+#ifdef SYS_link
+  no_links.push_back({SYS_link, EPERM});
+#endif
+  std::vector<testing::FailingCall> no_links_no_flags = no_links;
+  no_links_no_flags.push_back({SYS_renameat2, EINVAL});
+  struct Case {
+    std::string what;
+    std::vector<testing::FailingCall> failing;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"no hard links", no_links},
+           {"no hard links and no rename flags", no_links_no_flags},
+       }) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    write(folder_ / "taken.json", "old");
+    const auto results = testing::with_failing_syscalls(c.failing, [&] {
+      return std::pair{create_new_file(folder_ / "new.json", "new"),
+                       create_new_file(folder_ / "taken.json", "new")};
+    });
+    if (!results) GTEST_SKIP() << "this system cannot filter system calls";
+    const auto& [created, refused] = *results;
+    ASSERT_TRUE(created.has_value()) << created.error().message;
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().exists);
+    EXPECT_EQ(refused.error().stage, Stage::Write);
+    EXPECT_EQ(folder_content(),
+              (std::map<std::string, std::string>{{"new.json", "new"}, {"taken.json", "old"}}));
+  }
 }
 
 #endif

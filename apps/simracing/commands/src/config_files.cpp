@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <fstream>
 #include <ostream>
 #include <system_error>
+#include <utility>
 
 #include "effects/preset_json.hpp"
 #include "json/quoted.hpp"
+#include "logging/targets.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/file_name.hpp"
+#include "platform/read_file.hpp"
 
 namespace commands {
 namespace {
+
+logging::Target& log = logging::targets::app_lib_ui_commands;
 
 bool names_settings_file(std::string_view name) {
   constexpr std::string_view settings = "settings";
@@ -34,31 +37,37 @@ std::expected<void, std::string> check_preset_name(std::string_view name) {
   return {};
 }
 
-std::expected<std::string, std::string> read_text_file(const std::filesystem::path& path,
-                                                       std::optional<std::size_t> limit) {
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(std::generic_category().message(errno));
-  std::string text;
-  char buffer[16384];
-  while (file) {
-    file.read(buffer, sizeof buffer);
-    text.append(buffer, static_cast<std::size_t>(file.gcount()));
-    if (limit && text.size() > *limit) {
-      return std::unexpected("the file is larger than " + std::to_string(*limit) + " bytes");
-    }
+std::expected<void, std::string> check_title_to_save(std::string_view name) {
+  if (auto checked = check_preset_name(name); !checked) return checked;
+  if (name.find("settings") != std::string_view::npos) {
+    return std::unexpected("Invalid name \"" + std::string(name) +
+                           "\": it contains \"settings\", and such files are not listed");
   }
-  if (file.bad()) return std::unexpected(std::generic_category().message(errno));
-  if (!platform::is_valid_utf8(text)) {
-    return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  return {};
+}
+
+std::optional<std::string> read_config_text(const std::filesystem::path& path) {
+  auto text = platform::read_text_file(path);
+  if (!text) {
+    if (!text.error().missing) log->warn("Skipped {}: {}", path.string(), text.error().message);
+    return std::nullopt;
   }
-  return text;
+  return std::move(*text);
+}
+
+std::expected<void, std::string> check_config_file_size(std::string_view what,
+                                                        std::string_view text) {
+  if (text.size() <= platform::max_data_file_size) return {};
+  return std::unexpected("The " + std::string(what) +
+                         " would be too large to save: " + std::to_string(text.size()) +
+                         " bytes, at most " + std::to_string(platform::max_data_file_size));
 }
 
 std::expected<void, std::string> write_settings_pretty(const std::filesystem::path& settings_file,
                                                        const effects::UserSettings& settings) {
   std::string text;
   effects::serialize_user_settings_pretty(text, settings);
+  if (auto bounded = check_config_file_size("settings", text); !bounded) return bounded;
   if (auto written = platform::replace_file(settings_file, text); !written) {
     return std::unexpected(written.error().message);
   }
@@ -75,10 +84,13 @@ JsonFileContent read_json_file(const std::filesystem::path& config_folder, std::
   if (!std::filesystem::exists(path, error)) {
     if (!settings) return NoContent{};
     const effects::UserSettings defaults{"Immersive AC", {0.8F, 0.8F}};
-    if (!write_settings_pretty(path, defaults)) return NoContent{};
+    if (auto written = write_settings_pretty(path, defaults); !written) {
+      log->error("Failed to write {}: {}", path.string(), written.error());
+      return NoContent{};
+    }
   }
   out << "File Path seeking:" << json::debug_quoted(path.string()) << std::endl;
-  const auto text = read_text_file(path);
+  const auto text = read_config_text(path);
   if (!text) return NoContent{};
   if (settings) {
     auto read = effects::parse_user_settings(*text);

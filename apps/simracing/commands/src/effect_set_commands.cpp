@@ -93,6 +93,9 @@ CommandResult save_effect_settings(const EffectSetContext& context,
   *context.files.out << text << std::endl;
   const auto path = context.files.settings_file();
   if (!path) return reject(kUnableToGetConfigPath);
+  if (auto bounded = check_config_file_size("settings", text); !bounded) {
+    return reject(bounded.error());
+  }
   if (auto written = platform::replace_file(*path, text); !written)
     return reject(written.error().message);
   // The settings stay stored even when the set cannot be applied.

@@ -4,18 +4,15 @@
 #include <ostream>
 
 #include "command_bodies.hpp"
-#include "config_files.hpp"
 #include "effects/preset_json.hpp"
 #include "handed_paths.hpp"
 #include "json_values.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/file_name.hpp"
+#include "platform/read_file.hpp"
 
 namespace commands {
 namespace {
-
-// A preset file is a few KiB; anything larger is not one, and is not read into memory.
-constexpr std::size_t kImportLimit = 1024 * 1024;
 
 shell::FileFilter json_filter() { return {"JSON Files", {"json"}}; }
 
@@ -27,10 +24,11 @@ void on_profile_import_picked(shell::EventSink& events, std::ostream& err,
     err << "No file was selected." << std::endl;
     return;
   }
-  const auto text = read_text_file(*picked, kImportLimit);
+  // A preset file is a few KiB: a larger file is none, and is not read into memory.
+  const auto text = platform::read_text_file(*picked);
   if (!text) {
     events.emit("import_profile", "JSON Error");
-    err << "Failed to read file: " << text.error() << std::endl;
+    err << "Failed to read file: " << text.error().message << std::endl;
     return;
   }
   const auto profile = effects::parse_profile_v2(*text);

@@ -47,17 +47,33 @@ void migrate(const Files& files, const std::filesystem::path& path, const std::s
   if (auto written = effects::serialize_profile_v2(text, converted); !written) {
     return fail("convert", written.error().message);
   }
+  if (auto bounded = check_config_file_size("preset", text); !bounded) {
+    return fail("convert", bounded.error());
+  }
   if (auto rewritten = platform::replace_file(path, text); !rewritten)
     fail("rewrite", rewritten.error().message);
 }
 
-// The preset's file, once its title has passed the name check.
-std::expected<std::filesystem::path, std::string> preset_path(const Files& files,
-                                                              std::string_view title) {
+// The preset's file, once its title has passed `check`.
+std::expected<std::filesystem::path, std::string> preset_path(
+    const Files& files, std::string_view title,
+    std::expected<void, std::string> (*check)(std::string_view) = check_preset_name) {
   const auto folder = files.config_folder();
   if (!folder) return std::unexpected(std::string(kUnableToGetConfigPath));
-  if (auto checked = check_preset_name(title); !checked) return std::unexpected(checked.error());
+  if (auto checked = check(title); !checked) return std::unexpected(checked.error());
   return *folder / (std::string(title) + ".json");
+}
+
+// The preset's compact JSON, if its file would read back.
+std::expected<std::string, std::string> preset_text(const effects::ProfileV2& profile) {
+  std::string text;
+  if (auto written = effects::serialize_profile_v2(text, profile); !written) {
+    return std::unexpected(written.error().message);
+  }
+  if (auto bounded = check_config_file_size("preset", text); !bounded) {
+    return std::unexpected(bounded.error());
+  }
+  return text;
 }
 
 bool path_exists(const std::filesystem::path& path) {
@@ -84,7 +100,7 @@ CommandResult load_profiles(const Files& files) {
     const std::filesystem::directory_entry& entry = *listing;
     if (!is_preset_file(entry)) continue;
     const std::string name = without_json_suffixes(entry.path().filename().string());
-    const auto text = read_text_file(entry.path());
+    const auto text = read_config_text(entry.path());
     if (!text) continue;
     auto parsed = effects::parse_profile(*text);
     if (!parsed) {
@@ -102,27 +118,23 @@ CommandResult load_profiles(const Files& files) {
 }
 
 CommandResult save_profile(const Files& files, const effects::ProfileV2& profile) {
-  const auto path = preset_path(files, profile.profile_name);
+  const auto path = preset_path(files, profile.profile_name, check_title_to_save);
   if (!path) return reject(path.error());
   if (path_exists(*path)) return reject("Title should always be unique");
-  std::string text;
-  if (auto written = effects::serialize_profile_v2(text, profile); !written) {
-    return reject(written.error().message);
-  }
-  if (auto created = platform::create_new_file(*path, text); !created)
+  const auto text = preset_text(profile);
+  if (!text) return reject(text.error());
+  if (auto created = platform::create_new_file(*path, *text); !created)
     return reject(created.error().message);
   return answer_null();
 }
 
 CommandResult update_profile(const Files& files, const effects::ProfileV2& profile) {
-  const auto path = preset_path(files, profile.profile_name);
+  const auto path = preset_path(files, profile.profile_name, check_title_to_save);
   if (!path) return reject(path.error());
   if (!path_exists(*path)) return reject("Please check the title you have entered");
-  std::string text;
-  if (auto written = effects::serialize_profile_v2(text, profile); !written) {
-    return reject(written.error().message);
-  }
-  if (auto replaced = platform::replace_file(*path, text); !replaced)
+  const auto text = preset_text(profile);
+  if (!text) return reject(text.error());
+  if (auto replaced = platform::replace_file(*path, *text); !replaced)
     return reject(replaced.error().message);
   return answer_null();
 }

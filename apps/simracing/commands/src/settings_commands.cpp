@@ -8,9 +8,35 @@
 #include "effects/effect_factory.hpp"
 #include "effects/preset_json.hpp"
 #include "json_values.hpp"
+#include "logging/targets.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/read_file.hpp"
 
 namespace commands {
+namespace {
+
+logging::Target& log = logging::targets::app_lib_ui_commands;
+
+// An effect list replaces only an effect list: a preset, or anything else stored under the name,
+// stays as it is.
+std::expected<void, std::string> check_replaceable_by_effect_list(const std::filesystem::path& path,
+                                                                  std::string_view name) {
+  const auto stored = platform::read_text_file(path);
+  if (!stored && stored.error().missing) return {};
+  if (stored && effects::parse_ui_effect_list(*stored)) return {};
+  const std::string quoted = "\"" + std::string(name) + "\"";
+  std::string what;
+  if (!stored) {
+    what = "The file of " + quoted + " cannot be read (" + stored.error().message + ")";
+  } else if (effects::parse_profile_v2(*stored)) {
+    what = "A preset is saved under the title " + quoted;
+  } else {
+    what = "The file of " + quoted + " holds no effect list";
+  }
+  return std::unexpected(what + ": an effect list cannot replace it");
+}
+
+}  // namespace
 
 CommandResult load_effects_set(const Files& files) {
   const auto folder = files.config_folder();
@@ -31,7 +57,7 @@ CommandResult load_effect_settings(const Files& files) {
   const auto path = files.settings_file();
   if (!path) return settings_value(defaults);
   // A file that cannot be read counts as empty, which reads as no settings.
-  const std::string text = read_text_file(*path).value_or(std::string());
+  const std::string text = read_config_text(*path).value_or(std::string());
   const auto settings = effects::parse_user_settings(text);
   return settings_value(settings ? *settings : defaults);
 }
@@ -40,21 +66,34 @@ CommandResult save_effects_profile(const Files& files, std::string_view effect_s
                                    const std::vector<effects::UiEffect>& effects) {
   const auto folder = files.config_folder();
   if (!folder) return reject(kUnableToGetConfigPath);
-  if (auto checked = check_preset_name(effect_set_name); !checked) return reject(checked.error());
+  if (auto checked = check_title_to_save(effect_set_name); !checked) return reject(checked.error());
   std::string text;
   if (auto written = effects::serialize_ui_effect_list(text, effects); !written) {
     return reject(written.error().message);
   }
+  if (auto bounded = check_config_file_size("effect list", text); !bounded) {
+    return reject(bounded.error());
+  }
   const auto path = *folder / (std::string(effect_set_name) + ".json");
+  if (auto replaceable = check_replaceable_by_effect_list(path, effect_set_name); !replaceable) {
+    return reject(replaceable.error());
+  }
   if (auto replaced = platform::replace_file(path, text); !replaced)
     return reject(replaced.error().message);
   return answer_null();
 }
 
 CommandResult save_effects_settings(const Files& files, const effects::UserSettings& settings) {
+  // The page is told only that the call failed; the log says why.
   const auto path = files.settings_file();
-  if (!path) return reject_null();
-  if (!write_settings_pretty(*path, settings)) return reject_null();
+  if (!path) {
+    log->error("save_effects_settings: {}", path.error());
+    return reject_null();
+  }
+  if (auto written = write_settings_pretty(*path, settings); !written) {
+    log->error("save_effects_settings: {}", written.error());
+    return reject_null();
+  }
   return answer_null();
 }
 

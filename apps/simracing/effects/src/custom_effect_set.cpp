@@ -1,32 +1,10 @@
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
 #include "effects/effect_factory.hpp"
 #include "effects/preset_json.hpp"
 #include "logging/targets.hpp"
 #include "platform/file_name.hpp"
+#include "platform/read_file.hpp"
 
 namespace effects {
-namespace {
-
-// The whole file as UTF-8 text, or the reason it could not be read.
-std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(std::string(std::strerror(errno)));
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) return std::unexpected(std::string(std::strerror(errno)));
-  std::string text = std::move(content).str();
-  if (!platform::is_valid_utf8(text)) {
-    return std::unexpected(std::string("stream did not contain valid UTF-8"));
-  }
-  return text;
-}
-
-}  // namespace
 
 std::expected<EffectList, std::string> load_custom_effect_set(
     const std::filesystem::path& config_folder, std::string_view name,
@@ -35,9 +13,9 @@ std::expected<EffectList, std::string> load_custom_effect_set(
     return std::unexpected(std::move(checked.error()));
   }
   const std::filesystem::path path = config_folder / (std::string(name) + ".json");
-  const auto text = read_text(path);
+  const auto text = platform::read_text_file(path);
   if (!text) {
-    logging::targets::customization->error("{}", text.error());
+    logging::targets::customization->error("{}", text.error().message);
     return std::unexpected("Unable to read content of " + path.string());
   }
   const auto profile = parse_profile_v2(*text);

@@ -10,6 +10,11 @@
 #include "effects/road_feel_effect.hpp"
 #include "effects/wheel_slip_effect.hpp"
 #include "logging/testing/log_capture.hpp"
+#include "settings.hpp"
+
+#ifndef _WIN32
+#include "platform/testing/fifo.hpp"
+#endif
 
 namespace effects {
 namespace {
@@ -176,6 +181,40 @@ TEST_F(ConfigFolder, LoadCustomEffectSetReadsOnlyPresetsInsideTheFolder) {
     ASSERT_FALSE(refused) << name;
     EXPECT_TRUE(refused.error().starts_with("Invalid name")) << refused.error();
   }
+}
+
+// A preset or settings file over 1 MiB, or a FIFO in its place, is refused unread (a FIFO without
+// waiting for a writer), and the reason is given.
+TEST_F(ConfigFolder, AHugeFileOrAFifoIsRefusedUnreadWithTheReason) {
+  const std::string huge(2 * 1024 * 1024, 'b');
+  write("config/Big.json", R"({"profileName":"Big","version":2,"author":")" + huge +
+                               R"(","game":"AC","tags":[],"isFavourite":false,"effectSets":[]})");
+  write("config/settings.json",
+        R"({"effectSetName":")" + huge + R"(","gain":{"seat":1,"backrest":2}})");
+  const std::string too_large = "the file is larger than 1048576 bytes";
+
+  LogCapture log("app_lib::effects::customization");
+  const auto preset = load_custom_effect_set(config(), "Big", gains, rate);
+  ASSERT_FALSE(preset);
+  EXPECT_EQ(preset.error(), "Unable to read content of " + (config() / "Big.json").string());
+  EXPECT_EQ(texts(log), std::vector<std::string>{too_large});
+  const auto settings = read_user_settings(config() / "settings.json");
+  ASSERT_FALSE(settings);
+  EXPECT_TRUE(settings.error().ends_with(too_large)) << settings.error();
+
+#ifndef _WIN32
+  const platform::testing::Fifo fifo(config() / "Night.json");
+  const auto from_fifo =
+      fifo.finishes([&] { return load_custom_effect_set(config(), "Night", gains, rate); });
+  ASSERT_TRUE(from_fifo) << "the preset's read waited for a writer";
+  EXPECT_FALSE(*from_fifo);
+  EXPECT_EQ(texts(log).back(), "not a regular file");
+  const auto settings_from_fifo =
+      fifo.finishes([&] { return read_user_settings(config() / "Night.json"); });
+  ASSERT_TRUE(settings_from_fifo) << "the settings' read waited for a writer";
+  ASSERT_FALSE(*settings_from_fifo);
+  EXPECT_TRUE(settings_from_fifo->error().ends_with("not a regular file"));
+#endif
 }
 
 TEST_F(ConfigFolder, ProfileNamesLeaveOutSettingsFilesAndListingErrors) {

@@ -48,11 +48,15 @@ std::expected<void, std::string> write_default_settings(const DataFolders& folde
   std::string text;
   effects::serialize_user_settings_pretty(text, {"INTERNAL:IMMERSIVE", {0.8f, 0.8f}});
   auto written = platform::create_new_file(*path, text);
-  if (written || written.error().exists) return {};
-  return std::unexpected(
-      std::string(written.error().stage == platform::FileWriteError::Stage::Create
-                      ? "Failed to create file"
-                      : "Failed to write to file"));
+  if (!written && !written.error().exists) {
+    logging::targets::app_lib->error(
+        "{} {}: {}",
+        written.error().stage == platform::FileWriteError::Stage::Create
+            ? "Failed to create file"
+            : "Failed to write to file",
+        path->string(), written.error().message);
+  }
+  return {};
 }
 
 bool preset_reset_requested() {
@@ -79,19 +83,19 @@ std::vector<std::pair<std::string, std::string>> default_presets(std::uint32_t s
   return presets;
 }
 
-std::expected<void, std::string> write_default_presets(
-    const std::filesystem::path& config_folder,
-    const std::vector<std::pair<std::string, std::string>>& presets, bool reset) {
+void write_default_presets(const std::filesystem::path& config_folder,
+                           const std::vector<std::pair<std::string, std::string>>& presets,
+                           bool reset) {
   for (const auto& [title, text] : presets) {
     const auto path = config_folder / (title + ".json");
     if (!reset && path_exists(path)) continue;
     auto written =
         reset ? platform::replace_file(path, text) : platform::create_new_file(path, text);
     if (!written && !(written.error().exists && !reset)) {
-      return std::unexpected("failed to create file: " + path.string());
+      logging::targets::app_lib->error("failed to create file: {}: {}", path.string(),
+                                       written.error().message);
     }
   }
-  return {};
 }
 
 }  // namespace setup

@@ -17,8 +17,9 @@ std::expected<void, std::string> make_data_folders(const DataFolders& folders,
                                                    bool development_run);
 
 // Writes settings.json with the default settings (INTERNAL:IMMERSIVE, gains 80 and 80) when it
-// does not exist; an existing file is neither read nor changed. Errors: "Failed to create file",
-// "Failed to write to file", or the path's text.
+// does not exist; an existing file is neither read nor changed. A file that cannot be written
+// (a full disk) is logged with the system's reason and left to the next start: the program runs
+// on without it. The error is the path's text.
 std::expected<void, std::string> write_default_settings(const DataFolders& folders);
 
 // Whether BRANNOC_DEBUG_EFFECT_RESET is set to exactly "1" (any entry of the environment).
@@ -29,9 +30,10 @@ bool preset_reset_requested();
 std::vector<std::pair<std::string, std::string>> default_presets(std::uint32_t sample_rate);
 
 // Writes each preset to "<title>.json" in `config_folder`: only the missing ones, or all of them
-// on `reset`. Error: "failed to create file: <path>".
-std::expected<void, std::string> write_default_presets(
-    const std::filesystem::path& config_folder,
-    const std::vector<std::pair<std::string, std::string>>& presets, bool reset);
+// on `reset`. A preset that cannot be written (a full disk) is logged with the system's reason
+// and left to the next start; the others are written all the same, and set-up goes on.
+void write_default_presets(const std::filesystem::path& config_folder,
+                           const std::vector<std::pair<std::string, std::string>>& presets,
+                           bool reset);
 
 }  // namespace setup

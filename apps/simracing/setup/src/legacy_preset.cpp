@@ -1,8 +1,6 @@
 #include "legacy_preset.hpp"
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <system_error>
 
 #include "effects/preset_json.hpp"
@@ -10,6 +8,7 @@
 #include "path_exists.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/file_name.hpp"
+#include "platform/read_file.hpp"
 
 namespace setup {
 namespace {
@@ -19,18 +18,6 @@ constexpr std::string_view kNewTitle = "Competitive AC GT";
 
 std::filesystem::path preset_path(const std::filesystem::path& folder, std::string_view name) {
   return folder / (std::string(name) + ".json");
-}
-
-std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(std::string("the file cannot be opened"));
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::unexpected(std::string("the file cannot be read"));
-  if (!platform::is_valid_utf8(text.str())) {
-    return std::unexpected(std::string("stream did not contain valid UTF-8"));
-  }
-  return text.str();
 }
 
 void report(analytics::Analytics& analytics, std::ostream& err, const std::string& info) {
@@ -74,9 +61,9 @@ void migrate_legacy_preset(const std::filesystem::path& config_folder,
   const auto legacy = preset_path(config_folder, kLegacyTitle);
   if (!path_exists(legacy)) return;
 
-  auto text = read_text(legacy);
+  auto text = platform::read_text_file(legacy);
   if (!text) {
-    report(analytics, err, "Failed to parse JSON from file: " + text.error());
+    report(analytics, err, "Failed to parse JSON from file: " + text.error().message);
     return;
   }
   auto profile = effects::parse_profile_v2(*text);

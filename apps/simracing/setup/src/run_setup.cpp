@@ -127,7 +127,7 @@ Result attempt(const SetupContext& context, app::AppState& state) {
   const auto config = context.folders.config();
   if (!config) return std::unexpected(std::string("failed to get config path"));
   migrate_legacy_preset(*config, *context.analytics, *context.err);
-  if (auto written = write_default_presets(*config, presets, reset); !written) return written;
+  write_default_presets(*config, presets, reset);
 
   // The board's outcome is logged inside; set-up goes on without a board.
   (void)board::configure_board(*context.hid, *context.out, *context.err);

@@ -1,5 +1,6 @@
 #include "app/seat_search.hpp"
 #include "logging/testing/log_capture.hpp"
+#include "platform/testing/fifo.hpp"
 #include "platform/testing/file_size_limit.hpp"
 #include "setup/setup_task.hpp"
 #include "setup_fixture.hpp"
@@ -33,28 +34,81 @@ TEST_F(RunSetupFailures, NoSeatDeviceFailsBeforeTheBoardAndFillsNothing) {
   EXPECT_TRUE(fs::exists(config() / "settings.json")) << "files come before the seat";
 }
 
-TEST_F(RunSetupFailures, AFailedWriteLeavesNoTruncatedFileAndTheNextAttemptWritesIt) {
-  ASSERT_EQ(run_setup(context_), Result());  // learn the preset sizes
+// A disk too full for the default files: each file that cannot be written is logged with the
+// system's reason, set-up goes on and the seat plays; no truncated or temporary file is left, and
+// the next start writes what is missing.
+TEST_F(RunSetupFailures, DefaultFilesThatCannotBeWrittenAreLoggedAndSetupGoesOn) {
+  ASSERT_EQ(run_setup(context_), Result());  // learn the files' sizes
   const auto complete = files_in(config());
-  TearDownForAnotherStart();
+  const std::vector<std::string> titles{"Immersive AC GT", "Competitive AC GT",
+                                        "Immersive AC Street Cars"};
+  struct Case {
+    std::string what;
+    rlim_t limit;
+    bool settings_fit;
+  };
+  for (const Case& c : std::vector<Case>{{"the settings fit, the presets do not", 1000, true},
+                                         {"nothing fits", 10, false}}) {
+    SCOPED_TRACE(c.what);
+    TearDownForAnotherStart();
+    logging::testing::LogCapture log("app_lib");
+    Result attempt;
+    {
+      const platform::testing::FileSizeLimit limit(c.limit);
+      attempt = run_setup(context_);
+    }
+    EXPECT_EQ(attempt, Result());
+    EXPECT_TRUE(app_state().setup);
+    ASSERT_FALSE(host_->streams().empty());
+    EXPECT_TRUE(host_->streams().back()->playing()) << "the seat plays";
 
-  // Writes past 1000 bytes fail half-way (the settings fit, the presets do not).
-  Result failed;
-  {
-    const platform::testing::FileSizeLimit limit(1000);
-    failed = run_setup(context_);
+    std::vector<std::string> failures;
+    for (const auto& line : log.lines()) {
+      if (line.level == spdlog::level::err) failures.push_back(line.text);
+    }
+    std::vector<std::string> expected;
+    if (!c.settings_fit) {
+      expected.push_back("Failed to write to file " + (config() / "settings.json").string() +
+                         ": File too large");
+    }
+    for (const auto& title : titles) {
+      expected.push_back("failed to create file: " + (config() / (title + ".json")).string() +
+                         ": File too large");
+    }
+    EXPECT_EQ(failures, expected);
+    std::map<std::string, std::string> written;
+    if (c.settings_fit) written["settings.json"] = complete.at("settings.json");
+    EXPECT_EQ(files_in(config()), written)
+        << "neither a truncated file nor a temporary file is left";
+
+    // The next start, with room again.
+    StartAgain();
+    ASSERT_EQ(run_setup(context_), Result());
+    EXPECT_EQ(files_in(config()), complete);
   }
+}
 
-  EXPECT_EQ(failed, Result(std::unexpected("failed to create file: " +
-                                           (config() / "Immersive AC GT.json").string())));
-  EXPECT_EQ(files_in(config()),
-            (std::map<std::string, std::string>{{"settings.json", complete.at("settings.json")}}))
-      << "neither a truncated preset nor a temporary file is left";
-  EXPECT_FALSE(app_state().setup);
-  EXPECT_TRUE(slots_empty());
-
+// The legacy preset's file is read like every file of the config folder: a FIFO in its place is
+// not waited on, and a file over 1 MiB is not read; either is reported and set-up goes on.
+TEST_F(RunSetupFailures, ALegacyPresetThatIsAFifoOrHugeIsReportedAndSetupGoesOn) {
+  const fs::path legacy = config() / "Competetive AC GT.json";
+  fs::create_directories(config());
+  {
+    const platform::testing::Fifo fifo(legacy);
+    EXPECT_EQ(fifo.finishes([&] { return run_setup(context_); }), Result())
+        << "set-up waited for a writer";
+  }
+  StartAgain();
+  write_file(legacy, std::string(2 * 1024 * 1024, ' '));
   ASSERT_EQ(run_setup(context_), Result());
-  EXPECT_EQ(files_in(config()), complete);
+  EXPECT_EQ(fs::file_size(legacy), 2u * 1024 * 1024);
+  EXPECT_EQ(
+      analytics_->events(),
+      (std::vector<RecordingAnalytics::Event>{
+          {"rename_competitive", {{"info", "Failed to parse JSON from file: not a regular file"}}},
+          {"rename_competitive",
+           {{"info", "Failed to parse JSON from file: the file is larger than 1048576 bytes"}}},
+      }));
 }
 
 TEST_F(RunSetupFailures, AFailedAttemptReleasesItsThreadsAndSlots) {

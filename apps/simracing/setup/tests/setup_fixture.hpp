@@ -136,11 +136,16 @@ class SetupFixture : public ::testing::Test {
     fs::remove_all(documents_, ignored);
   }
 
-  // Starts over as a new program would: fresh slots, the same Documents folder emptied.
-  void TearDownForAnotherStart() {
+  // Starts over as a new program would: fresh slots, the files as they are.
+  void StartAgain() {
     app_ = std::make_unique<shell::testing::FakeAppHandle>();
     register_start_slots();
     context_.app = app_.get();
+  }
+
+  // Starts over as a new program would: fresh slots, the same Documents folder emptied.
+  void TearDownForAnotherStart() {
+    StartAgain();
     fs::remove_all(documents_);
     fs::create_directories(documents_);
   }

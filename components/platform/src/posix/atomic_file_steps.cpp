@@ -26,6 +26,45 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Whether a failed link or exclusive rename means only that the file system cannot do it (FAT and
+// exFAT have no hard links; some file systems take no rename flags).
+bool unsupported(int code) {
+  return code == EPERM || code == EINVAL || code == ENOSYS || code == ENOTSUP || code == EOPNOTSUPP;
+}
+
+// Copies the complete file `from` into `to`, created exclusively and flushed to disk, and removes
+// `from`. Only for file systems that can neither link nor rename without replacing: a reader may
+// see `to` before it is complete, but nothing there is ever replaced, and a failed copy takes its
+// partial file away again.
+int copy_into_new(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
+    const int code = errno;
+    ::close(in);
+    return code;
+  }
+  int code = 0;
+  char buffer[16384];
+  while (code == 0) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) code = errno;
+    if (got <= 0) break;
+    code = write_all(out, std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+  if (code == 0 && ::fsync(out) != 0) code = errno;
+  if (::close(out) != 0 && code == 0) code = errno;
+  ::close(in);
+  if (code != 0) {
+    ::unlink(to.c_str());
+    return code;
+  }
+  ::unlink(from.c_str());
+  return 0;
+}
+
 }  // namespace
 
 std::expected<void, FileWriteError> write_new_file(const std::filesystem::path& path,
@@ -54,10 +93,19 @@ std::expected<void, FileWriteError> move_into_place(const std::filesystem::path&
   }
   // A second name for the complete file, made only when the name is free: the file appears whole
   // at `target` or not at all, and nothing there is replaced.
-  if (::link(temporary.c_str(), target.c_str()) != 0) {
-    return std::unexpected(error_of(FileWriteError::Stage::Write, errno));
+  if (::link(temporary.c_str(), target.c_str()) == 0) {
+    ::unlink(temporary.c_str());
+    return {};
   }
-  ::unlink(temporary.c_str());
+  int code = errno;
+  // Without hard links, a rename that fails when the name is taken does the same.
+  if (unsupported(code)) {
+    code = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0
+               ? 0
+               : errno;
+    if (unsupported(code)) code = copy_into_new(temporary, target);
+  }
+  if (code != 0) return std::unexpected(error_of(FileWriteError::Stage::Write, code));
   return {};
 }
 

@@ -1,0 +1,36 @@
+#include "temporary_name.hpp"
+
+#include <string>
+
+namespace platform {
+namespace {
+
+using Native = std::filesystem::path::string_type;
+
+// Whether a name cut just before `unit` would split a character: a UTF-8 continuation byte, or
+// the second half of a UTF-16 surrogate pair.
+bool continues_a_character(Native::value_type unit) {
+  if constexpr (sizeof(unit) == 1) {
+    return (static_cast<unsigned char>(unit) & 0xC0) == 0x80;
+  } else {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+  }
+}
+
+Native ascii(const std::string& text) { return Native(text.begin(), text.end()); }
+
+}  // namespace
+
+std::filesystem::path temporary_beside(const std::filesystem::path& target, std::uint64_t suffix) {
+  const Native ending = ascii(".tmp-" + std::to_string(suffix));
+  Native name = target.filename().native();
+  const std::size_t room = max_name_units - 1 - ending.size();
+  if (name.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && continues_a_character(name[cut])) --cut;
+    name.resize(cut);
+  }
+  return target.parent_path() / (ascii(".") + name + ending);
+}
+
+}  // namespace platform
