@@ -179,7 +179,7 @@ TEST(ConfigureBoard, ReadErrorsArePrintedAndTheNextOutputFollows) {
 }
 
 // Most machines have no board: set-up goes on without a word at the default level. Only a board
-// that is there but cannot be opened is worth a warning, once per run.
+// that is there but cannot be opened is worth a warning, once per run (see OpenBoard below).
 TEST(ConfigureBoard, AMissingBoardIsLoggedAtDebugLevelAndWritesNothing) {
   LegacySwitch unset(nullptr);
   struct Case {
@@ -210,26 +210,6 @@ TEST(ConfigureBoard, AMissingBoardIsLoggedAtDebugLevelAndWritesNothing) {
                                {spdlog::level::debug, "Seat board not configured: " + error}}))
         << what;
   }
-}
-
-TEST(ConfigureBoard, APresentBoardThatCannotBeOpenedIsWarnedAboutOnce) {
-  LegacySwitch unset(nullptr);
-  logging::testing::LogCapture log("app_lib::board");
-  FakeHidTransport hid;
-  hid.set_devices({{0x1FC9, 0x832B}});
-  hid.set_open_error("Permission denied");
-  std::ostringstream out;
-  std::ostringstream err;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    EXPECT_EQ(configure_board(hid, out, err), std::unexpected(std::string("Error on HIDAPI.open")));
-  }
-  std::vector<std::string> warnings;
-  for (const auto& line : log.lines()) {
-    if (line.level >= spdlog::level::warn) warnings.push_back(line.text);
-  }
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("60-drevane-seat-board.rules"), std::string::npos) << warnings[0];
-  EXPECT_TRUE(hid.writes().empty());
 }
 
 TEST(WriteOutputConfig, WithoutAnOpenDeviceFailsAfterItsTwoLines) {
