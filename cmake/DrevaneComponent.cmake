@@ -49,7 +49,8 @@ function(drevane_component)
     if(TARGET ${ARG_NAME}_testing)
       target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME}_testing)
     endif()
-    gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_MODE PRE_TEST
+    # A parameterised case is named by its suite's name generator, never by its value's bytes.
+    gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                          PROPERTIES TIMEOUT 120 LABELS unit)
   endif()
 

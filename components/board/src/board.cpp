@@ -133,7 +133,9 @@ std::expected<void, std::string> configure_board(HidTransport& transport, std::o
                                                  std::ostream& err) {
   auto board = open_board(transport, kVendorId, board_product_id());
   if (!board) {
-    log->warn("Seat board not configured: {}", board.error());
+    // Most machines have no board: that is no fault worth a warning. A board that is there but
+    // cannot be opened has had its own warning from open_board.
+    log->debug("Seat board not configured: {}", board.error());
     return std::unexpected(board.error());
   }
   for (const OutputConfigProps& props : default_output_configuration()) {

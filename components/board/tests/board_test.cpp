@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,20 +178,38 @@ TEST(ConfigureBoard, ReadErrorsArePrintedAndTheNextOutputFollows) {
   EXPECT_EQ(err.str(), expected_err);
 }
 
-TEST(ConfigureBoard, NoBoardOrNoLibraryIsAWarningAndWritesNothing) {
+// Most machines have no board: set-up goes on without a word at the default level. Only a board
+// that is there but cannot be opened is worth a warning, once per run (see OpenBoard below).
+TEST(ConfigureBoard, AMissingBoardIsLoggedAtDebugLevelAndWritesNothing) {
   LegacySwitch unset(nullptr);
-  logging::testing::LogCapture log("app_lib::board");
-  FakeHidTransport hid;
-  std::ostringstream out;
-  std::ostringstream err;
-  EXPECT_EQ(configure_board(hid, out, err), std::unexpected(std::string("Error on HIDAPI.open")));
-  hid.set_init_error("no hidraw");
-  EXPECT_EQ(configure_board(hid, out, err),
-            std::unexpected(std::string("Error on HIDAPI Creation")));
-  EXPECT_TRUE(hid.writes().empty());
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(log.count("Seat board not configured: Error on HIDAPI.open"), 1u);
-  EXPECT_EQ(log.count("Seat board not configured: Error on HIDAPI Creation"), 1u);
+  struct Case {
+    const char* what;
+    std::vector<HidDeviceIds> devices;
+    std::optional<std::string> init_error;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"no HID device at all", {}, std::nullopt, "Error on HIDAPI.open"},
+      {"other HID devices only",
+       {{0x046D, 0xC52B}, {0x1FC9, 0x0042}},
+       std::nullopt,
+       "Error on HIDAPI.open"},
+      {"no HID library", {}, "no hidraw", "Error on HIDAPI Creation"},
+  };
+  for (const auto& [what, devices, init_error, error] : cases) {
+    logging::testing::LogCapture log({"app_lib::board"}, spdlog::level::trace);
+    FakeHidTransport hid;
+    hid.set_devices(devices);
+    hid.set_init_error(init_error);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(configure_board(hid, out, err), std::unexpected(error)) << what;
+    EXPECT_TRUE(hid.writes().empty()) << what;
+    EXPECT_EQ(out.str(), "") << what;
+    EXPECT_EQ(log.lines(), (std::vector<logging::testing::LogLine>{
+                               {spdlog::level::debug, "Seat board not configured: " + error}}))
+        << what;
+  }
 }
 
 TEST(WriteOutputConfig, WithoutAnOpenDeviceFailsAfterItsTwoLines) {

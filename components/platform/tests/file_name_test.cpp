@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,15 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"x ", false}, NameCase{"CON", false}, NameCase{"con", false},
                     NameCase{"nul.json", false}, NameCase{"COM1", false}, NameCase{"lpt9", false},
                     NameCase{"tab\there", false}, NameCase{std::string("nul\0x", 5), false},
-                    NameCase{"a*b", false}, NameCase{std::string(101, 'x'), false}));
+                    NameCase{"a*b", false}, NameCase{std::string(101, 'x'), false}),
+    [](const testing::TestParamInfo<NameCase>& info) {
+      std::string name =
+          (info.param.accepted ? "Accepted" : "Refused") + std::to_string(info.index);
+      for (const char c : info.param.name.substr(0, 24)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+      }
+      return name;
+    });
 
 }  // namespace
 

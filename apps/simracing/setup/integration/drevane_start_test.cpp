@@ -52,9 +52,17 @@ class DrevaneStart : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("drevane-start-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "docs");
-    ASSERT_EQ(
-        run(std::string(VIRTUAL_SEAT) + " start " + quoted(folder_ / "pulse") + " seat >/dev/null"),
-        0);
+    ASSERT_EQ(run(std::string(VIRTUAL_SEAT) + " start " + quoted(folder_ / "pulse") + " " +
+                  seat_kind() + " >/dev/null"),
+              0);
+  }
+  // What the sound server offers: the seat, the debug device or nothing (scripts/virtual-seat).
+  virtual std::string seat_kind() const { return "seat"; }
+  // The program's environment: the virtual seat's sound server, the temporary Documents folder.
+  std::string environment() const {
+    return "XDG_RUNTIME_DIR=" + quoted(folder_ / "pulse") +
+           " PULSE_SERVER=unix:" + quoted(folder_ / "pulse" / "pulse" / "native") +
+           " SDL_AUDIODRIVER=pulseaudio" + " XDG_DOCUMENTS_DIR=" + quoted(folder_ / "docs");
   }
   void TearDown() override {
     run(std::string(VIRTUAL_SEAT) + " stop " + quoted(folder_ / "pulse") + " >/dev/null 2>&1");
@@ -66,15 +74,11 @@ class DrevaneStart : public ::testing::Test {
 
 TEST_F(DrevaneStart, ReachesSetupWritesTheDefaultFilesAndStreamsTheGame) {
   const fs::path log = folder_ / "drevane.log";
-  const std::string environment =
-      "XDG_RUNTIME_DIR=" + quoted(folder_ / "pulse") +
-      " PULSE_SERVER=unix:" + quoted(folder_ / "pulse" / "pulse" / "native") +
-      " SDL_AUDIODRIVER=pulseaudio" + " XDG_DOCUMENTS_DIR=" + quoted(folder_ / "docs") +
-      " DREVANE_LOG=info,app_lib::events=trace";
   const auto started = std::chrono::steady_clock::now();
-  Background drevane(
-      "env " + environment + " xvfb-run -a " + DREVANE + " >/dev/null 2>" + quoted(log),
-      folder_ / "drevane.pid");
+  Background drevane("env " + environment() +
+                         " DREVANE_LOG=info,app_lib::events=trace xvfb-run -a " + DREVANE +
+                         " >/dev/null 2>" + quoted(log),
+                     folder_ / "drevane.pid");
   const auto logged = [&](const std::string& text) {
     return read_file(log).find(text) != std::string::npos;
   };
@@ -108,6 +112,31 @@ TEST_F(DrevaneStart, ReachesSetupWritesTheDefaultFilesAndStreamsTheGame) {
   std::cout << "set-up reached after "
             << std::chrono::duration_cast<std::chrono::milliseconds>(setup_took).count()
             << " ms (Xvfb and window start included)\n";
+}
+
+class DrevaneWithoutSeat : public DrevaneStart {
+ protected:
+  std::string seat_kind() const override { return "none"; }
+};
+
+// With standard output a file, each line leaves when it is written: set-up logs its failure on
+// standard error only after the seat search has printed its lines, so they are in the file by then.
+TEST_F(DrevaneWithoutSeat, TheSearchLinesReachAFileAsTheyAreWritten) {
+  const fs::path out = folder_ / "drevane.out";
+  const fs::path log = folder_ / "drevane.log";
+  Background drevane(
+      "env " + environment() + " xvfb-run -a " + DREVANE + " >" + quoted(out) + " 2>" + quoted(log),
+      folder_ / "drevane.pid");
+  ASSERT_TRUE(concurrency::testing::eventually(
+      [&] { return read_file(log).find("Setup failed: NoDeviceFoundError") != std::string::npos; },
+      30s))
+      << read_file(log);
+  const std::string first_attempt =
+      "No matching output device found for: \"\" [channels: 8]\n"
+      "Available output devices: \n"
+      "No matching output device found for: \"Debug Brannoc (Realtek(R) Audio)\" [channels: 2]\n"
+      "Available output devices: \n";
+  EXPECT_TRUE(read_file(out).starts_with(first_attempt)) << read_file(out);
 }
 
 }  // namespace

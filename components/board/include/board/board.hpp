@@ -85,7 +85,9 @@ std::expected<bool, std::string> is_board_present(HidTransport& transport,
 
 // The set-up's board step: opens the board (the legacy one when selected) and writes the ten
 // outputs of default_output_configuration, stopping at the first write error. Failures are
-// logged as warnings and returned; the board is closed before returning.
+// returned; a missing board is logged at debug level only (open_board warns about one that is
+// present but cannot be opened), a write error as a warning. The board is closed before
+// returning.
 std::expected<void, std::string> configure_board(HidTransport& transport, std::ostream& out,
                                                  std::ostream& err);
 
