@@ -1,17 +1,11 @@
 // A running game (the fake ACC on its real shared-memory pages): the page is told, the car's state
 // streams to it and the seat plays the engine; the game ends, and a new start is found again.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "concurrency/testing/eventually.hpp"
+#include "fake_game.hpp"
 #include "scenario.hpp"
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -19,36 +13,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kGameNotice = "Assetto Corsa Competizione is running!";
-
-// The fake game at a steady 6000 rpm, until stopped.
-class FakeAcc {
- public:
-  FakeAcc() {
-    std::vector<std::string> arguments{FAKE_ACC, "--drive", "steady"};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, FAKE_ACC, &quiet, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&quiet);
-  }
-  ~FakeAcc() { stop(); }
-  FakeAcc(const FakeAcc&) = delete;
-  FakeAcc& operator=(const FakeAcc&) = delete;
-
-  bool running() const { return pid_ > 0; }
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class GameSession : public Scenario {
  protected:

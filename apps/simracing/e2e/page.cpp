@@ -79,6 +79,10 @@ Page::Result Page::run(const std::string& script, nlohmann::json arguments) {
   return driver_.execute(std::string(kHelpers) + script, std::move(arguments));
 }
 
+Page::Result Page::run_async(const std::string& script, nlohmann::json arguments) {
+  return driver_.execute_async(script, std::move(arguments));
+}
+
 Page::Result Page::wait_for(const std::string& script, nlohmann::json arguments,
                             std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;

@@ -24,6 +24,8 @@ class Page {
 
   // Runs `script` with the page helpers in scope (see page.cpp); its return value.
   Result run(const std::string& script, nlohmann::json arguments = nlohmann::json::array());
+  // Runs `script` and waits for it to pass a value to its callback, its last argument.
+  Result run_async(const std::string& script, nlohmann::json arguments = nlohmann::json::array());
   // Runs `script` until it returns something truthy.
   Result wait_for(const std::string& script, nlohmann::json arguments = nlohmann::json::array(),
                   std::chrono::milliseconds limit = std::chrono::seconds(20));

@@ -38,17 +38,7 @@ std::string scenario_name() {
 void Scenario::SetUp() {
   folder_ = fs::temp_directory_path() / ("drevane-e2e-" + std::to_string(getpid()));
   fs::remove_all(folder_);
-  const fs::path home = folder_ / "home";
-  for (const auto& made :
-       {fs::path("Documents"), fs::path(".config"), fs::path(".local/share"), fs::path(".cache")}) {
-    fs::create_directories(home / made);
-  }
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DOCUMENTS_DIR", documents().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
+  use_fresh_home(folder_ / "home");
   // The program's trace of every event it sends the page, for the log shown on failure.
   setenv("DREVANE_LOG", "info,app_lib::events=trace", 1);
   std::ofstream(folder_ / "dialog-answers.txt").flush();
@@ -200,6 +190,19 @@ double Scenario::strongest_frequency(std::uint16_t channel, double low, double h
     }
   }
   return strongest;
+}
+
+void use_fresh_home(const fs::path& home) {
+  for (const auto& made :
+       {fs::path("Documents"), fs::path(".config"), fs::path(".local/share"), fs::path(".cache")}) {
+    fs::create_directories(home / made);
+  }
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
 }
 
 std::string describe(const ChannelLevels& levels) {

@@ -20,17 +20,37 @@ std::string_view scheme_of(std::string_view uri) {
 }  // namespace
 
 std::expected<InvokeMessage, std::string> parse_invoke_message(std::string_view text) {
-  const auto json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return std::unexpected("not a JSON object");
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& error) {
+    // The page's JSON.stringify writes a lone surrogate (a text cut inside a character) as an
+    // escape that no UTF-8 text can hold.
+    const bool lone_surrogate =
+        std::string_view(error.what()).find("surrogate") != std::string_view::npos;
+    return std::unexpected(lone_surrogate
+                               ? "Call refused: it holds text that is not valid Unicode (a lone "
+                                 "surrogate, as when a text is cut inside a character)"
+                               : "Call refused: it is not JSON text");
+  }
+  if (!json.is_object()) return std::unexpected("Call refused: it is not a JSON object");
   InvokeMessage message;
   const auto origin = json.find("origin");
   const auto top = json.find("top");
   const auto id = json.find("id");
   const auto command = json.find("command");
-  if (origin == json.end() || !origin->is_string()) return std::unexpected("no origin");
-  if (top == json.end() || !top->is_boolean()) return std::unexpected("no frame kind");
-  if (id == json.end() || !id->is_number_unsigned()) return std::unexpected("no call id");
-  if (command == json.end() || !command->is_string()) return std::unexpected("no command name");
+  if (origin == json.end() || !origin->is_string()) {
+    return std::unexpected("Call refused: it names no origin");
+  }
+  if (top == json.end() || !top->is_boolean()) {
+    return std::unexpected("Call refused: it does not say whether it comes from the top frame");
+  }
+  if (id == json.end() || !id->is_number_unsigned()) {
+    return std::unexpected("Call refused: its id is not a whole number from 0");
+  }
+  if (command == json.end() || !command->is_string()) {
+    return std::unexpected("Call refused: its command name is not a text");
+  }
   message.origin = origin->get<std::string>();
   message.top_frame = top->get<bool>();
   message.id = id->get<std::uint64_t>();
@@ -42,7 +62,7 @@ std::expected<InvokeMessage, std::string> parse_invoke_message(std::string_view 
 }
 
 std::string reply_message(std::uint64_t id, const shell::CommandResult& result) {
-  nlohmann::json reply{{"id", id}, {"ok", result.has_value()}};
+  nlohmann::ordered_json reply{{"id", id}, {"ok", result.has_value()}};
   if (result) {
     reply["value"] = *result;
   } else {
@@ -78,6 +98,7 @@ std::string page_script(std::string_view update_server) {
   const std::string config = nlohmann::json{{"updateServer", update_server}}.dump();
   return R"JS((() => {
   const pending = new Map();
+  // event name -> { handlers: Map<id, handler>, told: the program's answer to "listen" }
   const listeners = new Map();
   let nextCall = 1;
   let nextListener = 1;
@@ -90,9 +111,9 @@ std::string page_script(std::string_view update_server) {
   });
   document.addEventListener('drevane:event', (event) => {
     const message = JSON.parse(event.detail);
-    const handlers = listeners.get(message.event);
-    if (!handlers) return;
-    for (const handler of [...handlers.values()]) {
+    const entry = listeners.get(message.event);
+    if (!entry) return;
+    for (const handler of [...entry.handlers.values()]) {
       try { handler(message.payload); } catch (error) { console.error(error); }
     }
   });
@@ -102,15 +123,25 @@ std::string page_script(std::string_view update_server) {
     const detail = JSON.stringify({ id, command: String(command), args: args === undefined ? {} : args });
     document.dispatchEvent(new CustomEvent('drevane:invoke', { detail }));
   });
+  // The program sends an event only while the page listens to it: it is told when an event gets
+  // its first handler and when it loses its last one.
   const listen = (event, handler) => {
+    const name = String(event);
     const id = nextListener++;
-    if (!listeners.has(event)) listeners.set(event, new Map());
-    listeners.get(event).set(id, handler);
-    return Promise.resolve(id);
+    let entry = listeners.get(name);
+    if (!entry) {
+      entry = { handlers: new Map(), told: invoke('plugin:event|listen', { event: name }) };
+      listeners.set(name, entry);
+    }
+    entry.handlers.set(id, handler);
+    return entry.told.then(() => id);
   };
   const unlisten = (event, id) => {
-    listeners.get(event)?.delete(id);
-    return Promise.resolve();
+    const name = String(event);
+    const entry = listeners.get(name);
+    if (!entry || !entry.handlers.delete(id) || entry.handlers.size > 0) return Promise.resolve();
+    listeners.delete(name);
+    return invoke('plugin:event|unlisten', { event: name }).then(() => undefined);
   };
   const config = Object.freeze()JS" +
          config + R"JS();
@@ -128,12 +159,15 @@ std::string bridge_script() {
   const handler = window.webkit.messageHandlers.)JS" +
          std::string(kMessageHandler) + R"JS(;
   const top = window === window.top;
+  const answer = (reply) => document.dispatchEvent(new CustomEvent('drevane:reply', { detail: reply }));
   document.addEventListener('drevane:invoke', (event) => {
     let call;
     try { call = JSON.parse(event.detail); } catch (error) { return; }
+    if (call === null || typeof call !== 'object') return;
     const message = JSON.stringify({ origin: location.origin, top, id: call.id, command: call.command, args: call.args });
-    handler.postMessage(message).then((reply) => {
-      document.dispatchEvent(new CustomEvent('drevane:reply', { detail: reply }));
+    // A call the program cannot read is refused with its reason: every call is answered once.
+    handler.postMessage(message).then(answer, (error) => {
+      answer(JSON.stringify({ id: call.id, ok: false, error: String(error?.message ?? error) }));
     });
   });
 })();

@@ -8,9 +8,31 @@ namespace {
 constexpr std::string_view kCarState = "car_state";
 }
 
+void EventQueue::listen(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  listened_.emplace(name);
+}
+
+void EventQueue::unlisten(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  if (const auto found = listened_.find(name); found != listened_.end()) listened_.erase(found);
+  std::erase_if(pending_, [name](const Event& event) { return event.name == name; });
+}
+
+void EventQueue::forget_listeners() {
+  std::lock_guard lock(mutex_);
+  listened_.clear();
+  pending_.clear();
+}
+
+bool EventQueue::listened(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  return listened_.contains(name);
+}
+
 bool EventQueue::push(std::string_view name, std::string payload) {
   std::lock_guard lock(mutex_);
-  if (closed_) return false;
+  if (closed_ || !listened_.contains(name)) return false;
   if (name == kCarState) {
     const auto waiting =
         std::ranges::find_if(pending_, [](const Event& event) { return event.name == kCarState; });

@@ -1,4 +1,6 @@
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
@@ -6,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "asset_scheme.hpp"
 #include "gtk_dialog_service.hpp"
@@ -16,6 +19,7 @@
 #include "shell_gtk/command_table.hpp"
 #include "shell_gtk/event_queue.hpp"
 #include "shell_gtk/external_link.hpp"
+#include "shell_gtk/plugins.hpp"
 #include "shell_gtk/shell.hpp"
 
 namespace shell_gtk {
@@ -26,6 +30,7 @@ class QueuedEventSink final : public shell::EventSink {
  public:
   explicit QueuedEventSink(std::function<void()> wake) : wake_(std::move(wake)) {}
   void emit(std::string_view event, const nlohmann::json& payload) override {
+    if (!queue_.listened(event)) return;
     auto text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (queue_.push(event, std::move(text))) wake_();
   }
@@ -57,7 +62,19 @@ class GtkShell final : public Shell {
   explicit GtkShell(ShellConfig config)
       : config_(std::move(config)),
         app_origin_(config_.dev_url ? origin_of(*config_.dev_url) : std::string(kAssetOrigin)),
-        sink_([this] { post_to_main([this] { deliver_events(); }); }) {}
+        sink_([this] { post_to_main([this] { deliver_events(); }); }) {
+    add_event_plugin(table_, sink_.queue());
+    // A request to end the program (Ctrl+C in a terminal, a service manager's stop, the terminal
+    // closing) closes the window as the page's close does, so the run ends as every run does.
+    for (const int stop_signal : {SIGINT, SIGTERM, SIGHUP}) {
+      stop_sources_.push_back(g_unix_signal_add(stop_signal, on_stop_signal, this));
+    }
+  }
+  ~GtkShell() override {
+    for (const guint source : stop_sources_) g_source_remove(source);
+  }
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
 
   shell::StateRegistry& state() override { return registry_; }
   shell::EventSink& events() override { return sink_; }
@@ -126,6 +143,7 @@ class GtkShell final : public Shell {
     g_object_unref(content);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(window_);
@@ -170,14 +188,14 @@ class GtkShell final : public Shell {
     logging::Target& log = logging::targets::shell_bridge;
     if (!jsc_value_is_string(value)) {
       log->warn("refused a call that is not a text");
-      webkit_script_message_reply_return_error_message(reply, "malformed call");
+      webkit_script_message_reply_return_error_message(reply, "Call refused: it is not a text");
       return TRUE;
     }
     std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), g_free);
     auto message = parse_invoke_message(text.get());
     if (!message) {
       log->warn("refused a malformed call: {}", message.error());
-      webkit_script_message_reply_return_error_message(reply, "malformed call");
+      webkit_script_message_reply_return_error_message(reply, message.error().c_str());
       return TRUE;
     }
     auto pending =
@@ -227,6 +245,19 @@ class GtkShell final : public Shell {
     return TRUE;
   }
 
+  static gboolean on_stop_signal(gpointer data) {
+    logging::targets::shell_window->info("asked to end: closing the window");
+    static_cast<GtkShell*>(data)->exit();
+    return G_SOURCE_CONTINUE;
+  }
+
+  // A new document has replaced the page: its listeners went with it.
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      static_cast<GtkShell*>(data)->sink_.queue().forget_listeners();
+    }
+  }
+
   static GtkWidget* on_view_close(WebKitWebView*, gpointer data) {
     auto* self = static_cast<GtkShell*>(data);
     if (self->window_ != nullptr) gtk_widget_destroy(self->window_);
@@ -264,6 +295,7 @@ class GtkShell final : public Shell {
   GtkDialogService dialogs_{config_.automation};
   SetupHook setup_hook_;
   std::atomic<bool> restart_requested_ = false;
+  std::vector<guint> stop_sources_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
 };

@@ -20,28 +20,48 @@ TEST(BridgeProtocol, ReadsCallsAndRefusesMalformedOnes) {
   ASSERT_TRUE(without_args.has_value());
   EXPECT_EQ(without_args->arguments, nlohmann::json::object());
 
+  // Each refusal says what could not be read: the page shows it as the call's rejection.
   const std::pair<std::string, std::string> malformed[] = {
-      {"", "not a JSON object"},
-      {"[1]", "not a JSON object"},
-      {R"({"top":true,"id":1,"command":"x"})", "no origin"},
-      {R"({"origin":"o","id":1,"command":"x"})", "no frame kind"},
-      {R"({"origin":"o","top":true,"id":-1,"command":"x"})", "no call id"},
-      {R"({"origin":"o","top":true,"id":1,"command":5})", "no command name"},
+      {"", "Call refused: it is not JSON text"},
+      {"[1]", "Call refused: it is not a JSON object"},
+      {R"({"origin":"o","top":true,"id":1,"command":"save_profile","args":{"t":"Night \ud83c"}})",
+       "Call refused: it holds text that is not valid Unicode (a lone surrogate, as when a text "
+       "is cut inside a character)"},
+      {R"({"origin":"o","top":true,"id":1,"command":"x","args":{"t":"\udc00 tail"}})",
+       "Call refused: it holds text that is not valid Unicode (a lone surrogate, as when a text "
+       "is cut inside a character)"},
+      {R"({"top":true,"id":1,"command":"x"})", "Call refused: it names no origin"},
+      {R"({"origin":"o","id":1,"command":"x"})",
+       "Call refused: it does not say whether it comes from the top frame"},
+      {R"({"origin":"o","top":true,"id":-1,"command":"x"})",
+       "Call refused: its id is not a whole number from 0"},
+      {R"({"origin":"o","top":true,"id":1.5,"command":"x"})",
+       "Call refused: its id is not a whole number from 0"},
+      {R"({"origin":"o","top":true,"id":1,"command":5})",
+       "Call refused: its command name is not a text"},
   };
   for (const auto& [text, error] : malformed) {
     const auto parsed = parse_invoke_message(text);
     ASSERT_FALSE(parsed.has_value()) << text;
     EXPECT_EQ(parsed.error(), error) << text;
   }
+  // A whole character written as its two surrogates is read.
+  const auto pair = parse_invoke_message(
+      R"({"origin":"o","top":true,"id":2,"command":"x","args":{"t":"Night \ud83c\udfc1"}})");
+  ASSERT_TRUE(pair.has_value()) << pair.error();
+  EXPECT_EQ(pair->arguments["t"], "Night \xF0\x9F\x8F\x81");
 }
 
 TEST(BridgeProtocol, RepliesCarryTheAnswerOrTheRejectionValue) {
   EXPECT_EQ(reply_message(3, nlohmann::json("0.4.0")), R"({"id":3,"ok":true,"value":"0.4.0"})");
   EXPECT_EQ(reply_message(4, nlohmann::json()), R"({"id":4,"ok":true,"value":null})");
   EXPECT_EQ(reply_message(5, std::unexpected(nlohmann::json("Unknown command: x"))),
-            R"({"error":"Unknown command: x","id":5,"ok":false})");
+            R"({"id":5,"ok":false,"error":"Unknown command: x"})");
   EXPECT_EQ(reply_message(6, std::unexpected(nlohmann::json())),
-            R"({"error":null,"id":6,"ok":false})");
+            R"({"id":6,"ok":false,"error":null})");
+  // An answer's keys stay in the order the command wrote them.
+  EXPECT_EQ(reply_message(7, nlohmann::ordered_json::parse(R"({"seat":80,"backrest":50})")),
+            R"({"id":7,"ok":true,"value":{"seat":80,"backrest":50}})");
 }
 
 TEST(BridgeProtocol, OriginsAndExternalLinks) {

@@ -74,7 +74,7 @@ CommandResult set_current_effect_set(const EffectSetContext& context,
         return effects::default_effect_set(game, kind, rate, gain.seat, gain.backrest);
       });
   if (!done) return done;
-  return nlohmann::json{{"effect_set_name", effect_set_name}, {"gain", gain_value(gain)}};
+  return nlohmann::ordered_json{{"effect_set_name", effect_set_name}, {"gain", gain_value(gain)}};
 }
 
 CommandResult load_current_effect(const EffectSetContext& context,

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "command_bodies.hpp"
+#include "config_files.hpp"
 #include "effects/preset_json.hpp"
 #include "handed_paths.hpp"
 #include "json_values.hpp"
@@ -37,13 +38,14 @@ void on_profile_import_picked(shell::EventSink& events, std::ostream& err,
     err << "Failed to deserialize JSON: " << json::display(profile.error()) << std::endl;
     return;
   }
-  auto value = profile_value(*profile);
-  if (!value) {
+  // The preset goes to the page as the exported file holds it, its keys in their own order.
+  std::string value;
+  if (auto written = effects::serialize_profile_v2(value, *profile); !written) {
     events.emit("import_profile", "JSON Error");
-    err << "Failed to deserialize JSON: " << value.error() << std::endl;
+    err << "Failed to deserialize JSON: " << written.error().message << std::endl;
     return;
   }
-  events.emit("import_profile", *value);
+  events.emit_text("import_profile", std::move(value));
 }
 
 // Writes the preset where the user pointed and only then tells the page the path.

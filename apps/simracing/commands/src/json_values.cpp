@@ -4,30 +4,31 @@
 
 namespace commands {
 
-std::expected<nlohmann::json, std::string> profile_value(const effects::ProfileV2& profile) {
+std::expected<nlohmann::ordered_json, std::string> profile_value(
+    const effects::ProfileV2& profile) {
   std::string text;
   if (auto written = effects::serialize_profile_v2(text, profile); !written) {
     return std::unexpected(written.error().message);
   }
-  return nlohmann::json::parse(text);
+  return nlohmann::ordered_json::parse(text);
 }
 
-std::expected<nlohmann::json, std::string> effect_list_value(
+std::expected<nlohmann::ordered_json, std::string> effect_list_value(
     const std::vector<effects::UiEffect>& effects) {
   std::string text;
   if (auto written = effects::serialize_ui_effect_list(text, effects); !written) {
     return std::unexpected(written.error().message);
   }
-  return nlohmann::json::parse(text);
+  return nlohmann::ordered_json::parse(text);
 }
 
-nlohmann::json settings_value(const effects::UserSettings& settings) {
+nlohmann::ordered_json settings_value(const effects::UserSettings& settings) {
   std::string text;
   effects::serialize_user_settings(text, settings);
-  return nlohmann::json::parse(text);
+  return nlohmann::ordered_json::parse(text);
 }
 
-nlohmann::json gain_value(const effects::GainSettingsData& gain) {
+nlohmann::ordered_json gain_value(const effects::GainSettingsData& gain) {
   return {{"seat", effects::gain_to_percent(gain.seat)},
           {"backrest", effects::gain_to_percent(gain.backrest)}};
 }

@@ -94,7 +94,7 @@ CommandResult load_profiles(const Files& files) {
   std::error_code error;
   std::filesystem::directory_iterator listing(*folder, error);
   if (error) return reject(error.message());
-  nlohmann::json presets = nlohmann::json::array();
+  nlohmann::ordered_json presets = nlohmann::ordered_json::array();
   for (; listing != std::filesystem::directory_iterator(); listing.increment(error)) {
     if (error) return reject(error.message());
     const std::filesystem::directory_entry& entry = *listing;

@@ -49,7 +49,7 @@ CommandResult load_effects_set(const Files& files) {
   if (!list) return answer_null();
   auto list_value = effect_list_value(*list);
   if (!list_value) return answer_null();
-  return nlohmann::json::array({settings_value(*stored), std::move(*list_value)});
+  return nlohmann::ordered_json::array({settings_value(*stored), std::move(*list_value)});
 }
 
 CommandResult load_effect_settings(const Files& files) {

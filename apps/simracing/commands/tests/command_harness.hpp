@@ -35,6 +35,8 @@ namespace commands::testing {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
+// A command's answer compared by value.
+using Answer = std::expected<Json, Json>;
 // Relative path (generic separators) to content; folders end in "/" and have no content.
 using FileTree = std::map<std::string, std::string>;
 
@@ -49,8 +51,15 @@ class CommandTable final : public shell::CommandRegistry {
     for (const auto& [name, handler] : handlers_) out.push_back(name);
     return out;
   }
-  // Calls the command and waits for its one answer.
-  shell::CommandResult call(const std::string& name, const Json& arguments = Json::object()) {
+  // Calls the command and waits for its one answer, as values: key order aside.
+  Answer call(const std::string& name, const Json& arguments = Json::object()) {
+    const auto answer = call_ordered(name, arguments);
+    if (!answer) return std::unexpected(Json(answer.error()));
+    return Json(*answer);
+  }
+  // The answer as the page receives it, objects with their keys in order.
+  shell::CommandResult call_ordered(const std::string& name,
+                                    const Json& arguments = Json::object()) {
     auto promise = std::make_shared<std::promise<shell::CommandResult>>();
     auto answers = std::make_shared<std::atomic<int>>(0);
     auto future = promise->get_future();
@@ -213,8 +222,6 @@ class Harness {
 };
 
 // A rejection with a text, as the page sees it.
-inline shell::CommandResult rejected(std::string_view text) {
-  return std::unexpected(Json(std::string(text)));
-}
+inline Answer rejected(std::string_view text) { return std::unexpected(Json(std::string(text))); }
 
 }  // namespace commands::testing

@@ -125,6 +125,48 @@ TEST_F(Window, CommandsAnswerAndUnknownOnesAreRefused) {
   }
 }
 
+TEST_F(Window, EveryCallIsAnsweredOnceEvenOneTheProgramCannotRead) {
+  // A title cut inside a character holds a lone surrogate, which no UTF-8 text can carry.
+  const auto cut = driver_->execute_async(R"JS(
+    const done = arguments[0];
+    const profile = { profileName: 'Night \u{1F3C1}'.slice(0, 7), version: 2, author: 'Me',
+                      game: 'AC', tags: [], isFavourite: false, effectSets: [] };
+    setTimeout(() => done('no answer within 5 s'), 5000);
+    window.__DREVANE__.invoke('save_profile', { profile }).then(
+        (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));
+  )JS");
+  ASSERT_TRUE(cut.has_value()) << cut.error();
+  EXPECT_EQ(*cut, (nlohmann::json{{"ok", false},
+                                  {"error",
+                                   "Call refused: it holds text that is not valid Unicode (a lone "
+                                   "surrogate, as when a text is cut inside a character)"}}));
+
+  // Calls that only a page going around its bridge could make: each gets its one reply.
+  const auto replies = driver_->execute_async(R"JS(
+    const done = arguments[0];
+    const calls = [{ id: -1, command: 'plugin:app|version' },
+                   { id: 'seven', command: 'plugin:app|version' },
+                   { id: 90001, command: 42 }];
+    const replies = [];
+    document.addEventListener('drevane:reply', (event) => {
+      const reply = JSON.parse(event.detail);
+      if (calls.some((call) => call.id === reply.id)) replies.push(reply);
+    });
+    for (const call of calls) {
+      document.dispatchEvent(new CustomEvent('drevane:invoke', { detail: JSON.stringify(call) }));
+    }
+    setTimeout(() => done(replies), 1500);
+  )JS");
+  ASSERT_TRUE(replies.has_value()) << replies.error();
+  const std::string bad_id = "Call refused: its id is not a whole number from 0";
+  EXPECT_EQ(*replies,
+            (nlohmann::json{{{"id", -1}, {"ok", false}, {"error", bad_id}},
+                            {{"id", "seven"}, {"ok", false}, {"error", bad_id}},
+                            {{"id", 90001},
+                             {"ok", false},
+                             {"error", "Call refused: its command name is not a text"}}}));
+}
+
 TEST_F(Window, AGlobalShortcutPressReachesThePageAsAnEvent) {
   ASSERT_TRUE(driver_->execute(R"JS(
     window.__pressed = [];

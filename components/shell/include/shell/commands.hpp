@@ -9,8 +9,9 @@
 namespace shell {
 
 // A command's answer: the success value's JSON form (null when it has none), or the rejection's
-// value (a JSON string with the error text, or null).
-using CommandResult = std::expected<nlohmann::json, nlohmann::json>;
+// value (a JSON string with the error text, or null). Objects keep their keys in the order they
+// were built, so that the page reads each record in its own key order, as the files hold it.
+using CommandResult = std::expected<nlohmann::ordered_json, nlohmann::ordered_json>;
 
 // Sends the answer to the page. Called exactly once, from any thread, possibly after the command
 // body has returned (an answer that waits for a dialog).

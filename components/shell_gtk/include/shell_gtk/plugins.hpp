@@ -6,12 +6,18 @@
 #include "analytics/analytics.hpp"
 #include "shell/app_handle.hpp"
 #include "shell/commands.hpp"
+#include "shell_gtk/event_queue.hpp"
 #include "updater/updater.hpp"
 
 namespace shell_gtk {
 
 // The plugin calls offered to the page, each as "plugin:<plugin>|<command>" with a JSON object of
 // arguments. Only what the front end uses is offered.
+
+// "plugin:event|listen" {event}, "plugin:event|unlisten" {event}: the page has its first handler
+// for the event, or no handler any more; events go to the page only while it listens. Null. The
+// shell adds these itself.
+void add_event_plugin(shell::CommandRegistry& commands, EventQueue& events);
 
 // "plugin:opener|open_url" {url}: http, https and mailto links to the desktop's default handler;
 // null, or a rejection for any other link or when no handler starts.

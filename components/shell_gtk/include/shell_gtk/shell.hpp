@@ -44,7 +44,8 @@ enum class RunEvent { Ready, Exit };
 bool init_gtk(int& argc, char**& argv);
 
 // The program's window: GTK 3 with a WebKitGTK view showing the front end, the command bridge,
-// events to the page, file dialogs. One per process, made and run on the main thread.
+// events to the page, file dialogs. One per process, made and run on the main thread. From its
+// creation, SIGINT, SIGTERM and SIGHUP end the run as exit() does.
 class Shell : public shell::AppHandle {
  public:
   using SetupHook = std::function<void(shell::AppHandle&)>;
