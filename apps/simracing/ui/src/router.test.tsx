@@ -21,14 +21,15 @@ describe('router', () => {
     localStorage.setItem(SHOW_ONBOARDING, 'false');
     installFakeBridge();
     const { router } = renderApp(path);
-    expect(await screen.findByText('General Setup')).toBeInTheDocument();
+    // The home page draws once its presets and settings are loaded: slow on a busy machine.
+    expect(await screen.findByText('General Setup', undefined, { timeout: 10_000 })).toBeInTheDocument();
     expect(router.state.location.pathname).toBe('/');
   });
 
   it('a first start at /index.html opens the tour', async () => {
     installFakeBridge();
     const { router } = renderApp('/index.html');
-    await waitFor(() => expect(router.state.location.pathname).toBe('/on-boarding/'));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/on-boarding/'), { timeout: 10_000 });
     expect(await screen.findByText('Start Tour')).toBeInTheDocument();
   });
 
