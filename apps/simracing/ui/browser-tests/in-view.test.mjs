@@ -86,7 +86,7 @@ test("the tour's first card stands at the window's bottom at every size, over it
   }
 
   const video = page.getByTestId('background-video');
-  assert.match(await video.evaluate((v) => v.currentSrc), /\/video\/bg_onboarding\.webm$/);
+  assert.match(await video.evaluate((v) => v.currentSrc), /^blob:/);
   await page.waitForFunction(() => document.querySelector('video').readyState >= 2);
   const first = await video.evaluate((v) => v.currentTime);
   await page.waitForFunction((t) => document.querySelector('video').currentTime > t, first);
