@@ -234,14 +234,18 @@ def game_tiles():
 
 
 def onboarding_video():
-    """A short, quiet loop of drifting colour behind the tour's first step."""
-    target = PUBLIC / "video" / "bg_onboarding.mp4"
+    """A short, quiet loop of drifting colour behind the tour's first step.
+
+    VP9 in WebM: the web view plays it with the GStreamer plugins installed beside it, which have
+    no H.264 decoder.
+    """
+    target = PUBLIC / "video" / "bg_onboarding.webm"
     target.parent.mkdir(parents=True, exist_ok=True)
     subprocess.run(
         ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
          "gradients=s=640x360:c0=0x161a1d:c1=0x123a5a:c2=0x22282d:n=3:speed=0.03:duration=4:rate=24",
-         "-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "34", "-preset", "veryslow",
-         "-movflags", "+faststart", "-an", str(target)],
+         "-t", "4", "-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", "50",
+         "-deadline", "good", "-cpu-used", "2", "-row-mt", "1", "-an", str(target)],
         check=True,
     )
 

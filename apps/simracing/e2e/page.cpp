@@ -145,6 +145,37 @@ Page::Done Page::click_beside(const std::string& label, const std::string& name)
               {label, name});
 }
 
+Page::Done Page::in_view(const std::string& name) {
+  // Scrolls nothing: the page is judged as the user finds it.
+  constexpr const char* kSeen = R"JS(
+    const named = e2e.named(arguments[0]);
+    if (!named) return { ok: false, seen: 'nothing of that name' };
+    const control = named.closest('button, a, input, [role]') ?? named;
+    const box = control.getBoundingClientRect();
+    const width = document.documentElement.clientWidth;
+    const height = document.documentElement.clientHeight;
+    const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    const inside = box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height;
+    return {
+      ok: inside && hit !== null && control.contains(hit),
+      box: [box.left, box.top, box.right, box.bottom].map(Math.round),
+      viewport: [width, height],
+      centre: hit ? `${hit.tagName.toLowerCase()} "${e2e.text(hit).slice(0, 40)}"` : 'nothing',
+    };
+  )JS";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  Result seen = run(kSeen, {name});
+  while (!(seen && seen->value("ok", false)) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    seen = run(kSeen, {name});
+  }
+  if (!seen) return ::testing::AssertionFailure() << "\"" << name << "\": " << seen.error();
+  if (!seen->value("ok", false)) {
+    return ::testing::AssertionFailure() << "\"" << name << "\" is not in view: " << seen->dump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 Page::Done Page::double_click(const std::string& selector) {
   return step("double-click " + selector, R"JS(
     const el = [...document.querySelectorAll(arguments[0])].find((el) => e2e.visible(el));

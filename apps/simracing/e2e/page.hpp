@@ -42,6 +42,10 @@ class Page {
   // Clicks the control named `name` that stands with the text `label` (the innermost part of the
   // page holding both): the "Start" of one row among several.
   Done click_beside(const std::string& label, const std::string& name);
+  // Waits (bounded) until the control named `name` (as for click) is where a user sees and can
+  // reach it: its box wholly inside the viewport, and the element at the box's centre being it or
+  // inside it. A failure names the box, the viewport and what the centre shows instead.
+  Done in_view(const std::string& name);
   // Double-clicks the first visible element matching the CSS `selector`.
   Done double_click(const std::string& selector);
   // Types `value` into the text field with `placeholder` (or accessible name), replacing its text;

@@ -49,10 +49,13 @@ void Scenario::SetUp() {
   // An idle null sink stalls its clients: the capture is attached before the program plays.
   monitor_ = std::make_unique<seat_capture::MonitorCapture>(seat_->sink(), seat_->channels(),
                                                             seat_->channel_map());
+  start_program();
+}
 
-  // The driver and the program it starts write their standard output and error to the log.
-  const int log_fd =
-      open((folder_ / "drevane.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+void Scenario::start_program() {
+  // The driver and the program it starts write their standard output and error to the log, each
+  // start after the one before.
+  const int log_fd = open((folder_ / "drevane.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   ASSERT_GE(log_fd, 0);
   std::cout.flush();
   std::fflush(nullptr);
@@ -80,6 +83,36 @@ void Scenario::SetUp() {
       },
       30s))
       << "drevane never finished its set-up";
+}
+
+bool Scenario::program_running() const {
+  const std::string program = fs::weakly_canonical(DREVANE_PROGRAM).string();
+  // Environment entries end in a NUL each: the whole entry, not a prefix of another's value.
+  const std::string home = std::string(1, '\0') + "HOME=" + (folder_ / "home").string() + '\0';
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code error;
+    const auto exe = fs::read_symlink(entry.path() / "exe", error);
+    if (error || exe.string() != program) continue;
+    if (('\0' + read_file(entry.path() / "environ")).find(home) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void Scenario::restart_program() {
+  page_.reset();
+  driver_.reset();
+  ASSERT_TRUE(concurrency::testing::eventually([&] { return !program_running(); }, 30s))
+      << "drevane did not end when its window closed";
+  start_program();
+}
+
+::testing::AssertionResult Scenario::resize_window(int width, int height) {
+  if (auto resized = driver_->set_window_size(width, height); !resized) {
+    return ::testing::AssertionFailure()
+           << "resize to " << width << "x" << height << ": " << resized.error();
+  }
+  return page_->wait_until("return innerWidth === arguments[0] && innerHeight === arguments[1];",
+                           {width, height});
 }
 
 void Scenario::TearDown() {

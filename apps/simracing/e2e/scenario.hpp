@@ -49,6 +49,13 @@ class Scenario : public ::testing::Test {
   std::string log() const;
   bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
 
+  // Closes the program's window, waits for the program to end, and starts it again on the same
+  // home, seat and display: the user's next start. Fails fatally: call it inside
+  // ASSERT_NO_FATAL_FAILURE.
+  void restart_program();
+  // Resizes the program's window and waits until the page has the size `width` x `height`.
+  ::testing::AssertionResult resize_window(int width, int height);
+
   // Leaves the tour of a first start for the home page, through the menu.
   ::testing::AssertionResult open_home();
   // Starts one of the program's built-in test recordings ("Engine", "ABS", ...) with its row's
@@ -88,6 +95,11 @@ class Scenario : public ::testing::Test {
   }
 
  private:
+  // Starts drevane under WebKitWebDriver and waits for its page and its set-up.
+  void start_program();
+  // Whether a drevane of this scenario (this home) still runs.
+  bool program_running() const;
+
   std::filesystem::path folder_;
   std::unique_ptr<VirtualDisplay> display_;
   std::unique_ptr<seat_capture::VirtualSeat> seat_;

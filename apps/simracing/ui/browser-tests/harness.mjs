@@ -6,6 +6,7 @@ import { readFile, mkdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { extname, join, normalize, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
 const ui = dirname(dirname(fileURLToPath(import.meta.url)));
@@ -21,6 +22,7 @@ const mime = {
   '.gif': 'image/gif',
   '.webp': 'image/webp',
   '.mp4': 'video/mp4',
+  '.webm': 'video/webm',
   '.woff': 'font/woff',
   '.woff2': 'font/woff2',
   '.json': 'application/json',
@@ -173,4 +175,25 @@ export async function startHarness() {
 /** The calls the fake bridge has seen for `command`. */
 export function callsOf(page, command) {
   return page.evaluate((c) => window.__fake.callsOf(c), command);
+}
+
+/**
+ * Fails unless what `locator` finds is where a user sees and can reach it: its box wholly inside
+ * the viewport, and the element at the box's centre being it or inside it (nothing covers it).
+ */
+export async function expectVisibleAndOnTop(locator, what) {
+  const seen = await locator.evaluate((el) => {
+    const box = el.getBoundingClientRect();
+    const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    const viewport = { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight };
+    return {
+      inside: box.left >= 0 && box.top >= 0 && box.right <= viewport.width && box.bottom <= viewport.height,
+      onTop: hit !== null && el.contains(hit),
+      box: [box.left, box.top, box.right, box.bottom].map(Math.round),
+      viewport,
+      hit: hit ? `${hit.tagName.toLowerCase()} "${(hit.textContent ?? '').trim().slice(0, 40)}"` : 'nothing',
+    };
+  });
+  assert.ok(seen.inside, `${what}: box ${seen.box} is not inside the viewport ${JSON.stringify(seen.viewport)}`);
+  assert.ok(seen.onTop, `${what}: the centre of its box shows ${seen.hit}`);
 }

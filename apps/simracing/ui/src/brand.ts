@@ -17,7 +17,7 @@ export const images = {
   switchToBackAnimation: animation('didevore_switch_to_back.gif'),
   switchToSeatAnimation: animation('didevore_switch_to_seat.gif'),
   onboardingAnimation: animation('didevore_onboarding.gif'),
-  onboardingVideo: '/video/bg_onboarding.mp4',
+  onboardingVideo: '/video/bg_onboarding.webm',
   settingsIcon: '/assets/settings-icon-tFRuZCz4.svg',
 } as const;
 

@@ -17,6 +17,22 @@ describe('router', () => {
     expect(second.router.state.location.pathname).toBe('/');
   });
 
+  it.each(['/index.html', '/no-such-page'])('a later start at %s lands on the home page', async (path) => {
+    localStorage.setItem(SHOW_ONBOARDING, 'false');
+    installFakeBridge();
+    const { router } = renderApp(path);
+    // The home page draws once its presets and settings are loaded: slow on a busy machine.
+    expect(await screen.findByText('General Setup', undefined, { timeout: 10_000 })).toBeInTheDocument();
+    expect(router.state.location.pathname).toBe('/');
+  });
+
+  it('a first start at /index.html opens the tour', async () => {
+    installFakeBridge();
+    const { router } = renderApp('/index.html');
+    await waitFor(() => expect(router.state.location.pathname).toBe('/on-boarding/'), { timeout: 10_000 });
+    expect(await screen.findByText('Start Tour')).toBeInTheDocument();
+  });
+
   it.each([
     ['/', '/'],
     ['/on-boarding', '/on-boarding/'],

@@ -4,6 +4,7 @@ import {
   createRouter,
   createMemoryHistory,
   createBrowserHistory,
+  Navigate,
   Outlet,
   redirect,
   type RouterHistory,
@@ -33,6 +34,9 @@ export const RootRoute = createRootRoute({
       <Outlet />
     </RootLayout>
   ),
+  // The window opens "index.html", and an old link can name a page that is gone: any path without
+  // a page of its own leads home.
+  notFoundComponent: () => <Navigate to="/" replace />,
 });
 
 const child = <P extends string>(path: P) => ({ getParentRoute: () => RootRoute, path });

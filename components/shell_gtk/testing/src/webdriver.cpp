@@ -169,6 +169,10 @@ WebDriver::Result WebDriver::wait_for(const std::string& script, std::chrono::mi
 
 WebDriver::Result WebDriver::current_url() { return session_request("GET", "/url", nullptr); }
 
+WebDriver::Result WebDriver::set_window_size(int width, int height) {
+  return session_request("POST", "/window/rect", {{"width", width}, {"height", height}});
+}
+
 WebDriver::Result WebDriver::switch_to_frame(const nlohmann::json& frame) {
   return session_request("POST", "/frame", {{"id", frame}});
 }

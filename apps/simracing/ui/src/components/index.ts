@@ -4,6 +4,7 @@ export * from './buttons';
 export * from './PresetInfoContainer';
 export * from './CustomInput';
 export * from './popups';
+export * from './BesidePanel';
 export * from './Markdown';
 export * from './PercentSlider';
 export * from './EffectIcon';

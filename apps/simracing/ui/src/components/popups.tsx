@@ -15,12 +15,10 @@ function CloseImage({ onClose }: { onClose: () => void }) {
 
 function Card({
   tone,
-  className,
   children,
   onClose,
 }: {
   tone: 'red' | 'green' | 'neutral';
-  className?: string;
   children: ReactNode;
   onClose: () => void;
 }) {
@@ -35,7 +33,6 @@ function Card({
       className={cx(
         'relative z-30 flex w-[340px] flex-col gap-2 rounded-xl border-l-4 bg-neutralColors-gunmetal p-5 pr-10 shadow-2xl',
         border,
-        className,
       )}
     >
       <CloseImage onClose={onClose} />
@@ -61,7 +58,6 @@ export function RedPopup({
   onButtonClick,
   onTextButtonClick,
   onClose,
-  className,
 }: {
   title: string;
   description: string;
@@ -71,10 +67,9 @@ export function RedPopup({
   onButtonClick?: () => void;
   onTextButtonClick?: () => void;
   onClose: () => void;
-  className?: string;
 }) {
   return (
-    <Card tone="red" className={className} onClose={onClose}>
+    <Card tone="red" onClose={onClose}>
       <Title>{title}</Title>
       <Description>{description}</Description>
       {showButtons && (
@@ -94,17 +89,15 @@ export function GreenPopup({
   textButtonTitle,
   onTextButtonClick,
   onClose,
-  className,
 }: {
   title: string;
   description: string;
   textButtonTitle: string;
   onTextButtonClick: () => void;
   onClose: () => void;
-  className?: string;
 }) {
   return (
-    <Card tone="green" className={className} onClose={onClose}>
+    <Card tone="green" onClose={onClose}>
       <Title>{title}</Title>
       <Description>{description}</Description>
       <div className="mt-2">

@@ -6,6 +6,7 @@ import { useEffectsPage } from '../stores/effectsPage';
 import { useOnBoarding } from '../stores/onBoarding';
 import { useIntensity } from '../stores/intensity';
 import { EffectZones } from '../components/EffectIcon';
+import { useBlobUrl } from './useBlobUrl';
 
 export const RELOAD_DELAY_MS = 5;
 export const ZONES_DELAY_MS = 1000;
@@ -45,6 +46,23 @@ function EffectsViewBackground({ animation }: { animation: keyof typeof effectsA
         </div>
       )}
     </>
+  );
+}
+
+/** The tour's background video: looping, muted, from the start. */
+function OnBoardingVideo() {
+  const src = useBlobUrl(images.onboardingVideo);
+  if (!src) return null;
+  return (
+    <video
+      src={src}
+      autoPlay
+      loop
+      muted
+      playsInline
+      className="pointer-events-none absolute inset-0 h-full w-full object-cover"
+      data-testid="background-video"
+    />
   );
 }
 
@@ -109,15 +127,7 @@ export function Background() {
     case 'onboardingVideo':
       content = (
         <>
-          <video
-            src={images.onboardingVideo}
-            autoPlay
-            loop
-            muted
-            playsInline
-            className="pointer-events-none absolute inset-0 h-full w-full object-cover"
-            data-testid="background-video"
-          />
+          <OnBoardingVideo />
           <img src={images.onboardingAnimation} alt="" className={frame} data-testid="background-image" />
         </>
       );

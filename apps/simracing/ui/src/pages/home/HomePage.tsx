@@ -5,6 +5,7 @@ import { invoke, listen } from '../../bridge';
 import { images } from '../../brand';
 import { gameInfo } from '../../games';
 import {
+  BesidePanel,
   ComponentHeading,
   ComponentsBackground,
   CreatedPreset,
@@ -202,54 +203,84 @@ export function HomePage() {
       <InterceptionOverlay />
       <ComponentsBackground>
         <PageTitle>General Setup</PageTitle>
-        <PresetContainer>
-          <FlexRowContainer>
-            <PresetInfoContainer game={shown.game} title={shown.profileName} author={shown.author} />
-          </FlexRowContainer>
-          <FlexRowContainer>
-            <IconRowContainer>
-              <IconButton
-                aria-label="Edit"
-                disabled={builtIn}
-                onClick={() => void navigate({ to: '/preset-manager/', state: { ...shown } })}
-              >
-                <Pencil size={18} />
-              </IconButton>
-              <IconButton
-                aria-label="Favourite"
-                isFav={shown.isFavourite}
-                disabled={builtIn}
-                onClick={() => void toggleFavourite()}
-              >
-                <Star size={18} className={shown.isFavourite ? 'fill-current' : undefined} />
-              </IconButton>
-              <IconButton
-                aria-label="Duplicate"
-                onClick={() =>
-                  void navigate({ to: '/preset-manager/', state: { ...shown, profileName: '' } })
-                }
-              >
-                <Copy size={18} />
-              </IconButton>
-              <IconButton
-                aria-label="Export"
-                onClick={() =>
-                  invoke('download_profile', { profile: shown }).catch(logError('download_profile:'))
-                }
-              >
-                <Download size={18} />
-              </IconButton>
-              <IconButton aria-label="Delete" disabled={builtIn} onClick={() => setConfirmDelete(true)}>
-                <Trash2 size={18} />
-              </IconButton>
-            </IconRowContainer>
-            <OutlineButton
-              title="create"
-              icon={<Plus size={16} />}
-              onClick={() => void navigate({ to: '/preset-manager/', state: newPreset() })}
-            />
-          </FlexRowContainer>
-        </PresetContainer>
+        {/* The delete and export cards stand beside the preset box whose buttons open them. */}
+        <div className="relative">
+          <PresetContainer>
+            <FlexRowContainer>
+              <PresetInfoContainer game={shown.game} title={shown.profileName} author={shown.author} />
+            </FlexRowContainer>
+            <FlexRowContainer>
+              <IconRowContainer>
+                <IconButton
+                  aria-label="Edit"
+                  disabled={builtIn}
+                  onClick={() => void navigate({ to: '/preset-manager/', state: { ...shown } })}
+                >
+                  <Pencil size={18} />
+                </IconButton>
+                <IconButton
+                  aria-label="Favourite"
+                  isFav={shown.isFavourite}
+                  disabled={builtIn}
+                  onClick={() => void toggleFavourite()}
+                >
+                  <Star size={18} className={shown.isFavourite ? 'fill-current' : undefined} />
+                </IconButton>
+                <IconButton
+                  aria-label="Duplicate"
+                  onClick={() =>
+                    void navigate({ to: '/preset-manager/', state: { ...shown, profileName: '' } })
+                  }
+                >
+                  <Copy size={18} />
+                </IconButton>
+                <IconButton
+                  aria-label="Export"
+                  onClick={() =>
+                    invoke('download_profile', { profile: shown }).catch(logError('download_profile:'))
+                  }
+                >
+                  <Download size={18} />
+                </IconButton>
+                <IconButton aria-label="Delete" disabled={builtIn} onClick={() => setConfirmDelete(true)}>
+                  <Trash2 size={18} />
+                </IconButton>
+              </IconRowContainer>
+              <OutlineButton
+                title="create"
+                icon={<Plus size={16} />}
+                onClick={() => void navigate({ to: '/preset-manager/', state: newPreset() })}
+              />
+            </FlexRowContainer>
+          </PresetContainer>
+          {confirmDelete && (
+            <BesidePanel>
+              <RedPopup
+                title="Delete Preset"
+                description="Are you sure you want to delete this preset?"
+                buttonTitle="Yes"
+                textButtonTitle="Cancel"
+                onButtonClick={() => void deletePreset()}
+                onTextButtonClick={() => setConfirmDelete(false)}
+                onClose={() => setConfirmDelete(false)}
+              />
+            </BesidePanel>
+          )}
+          {exportedPath !== null && (
+            <BesidePanel>
+              <GreenPopup
+                title="Export successfull"
+                description="The preset was successfully exported to the folder"
+                textButtonTitle="Go to folder"
+                onTextButtonClick={() => {
+                  invoke('open_folder', { path: exportedPath }).catch(logError('open_folder:'));
+                  setExportedPath(null);
+                }}
+                onClose={() => setExportedPath(null)}
+              />
+            </BesidePanel>
+          )}
+        </div>
 
         <PageSubTitle>Haptic Feedback</PageSubTitle>
         <FlexRowContainer>
@@ -311,31 +342,6 @@ export function HomePage() {
               ))}
             </div>
           </>
-        )}
-        {confirmDelete && (
-          <RedPopup
-            className="absolute left-full top-24 ml-6"
-            title="Delete Preset"
-            description="Are you sure you want to delete this preset?"
-            buttonTitle="Yes"
-            textButtonTitle="Cancel"
-            onButtonClick={() => void deletePreset()}
-            onTextButtonClick={() => setConfirmDelete(false)}
-            onClose={() => setConfirmDelete(false)}
-          />
-        )}
-        {exportedPath !== null && (
-          <GreenPopup
-            className="absolute left-full top-24 ml-6"
-            title="Export successfull"
-            description="The preset was successfully exported to the folder"
-            textButtonTitle="Go to folder"
-            onTextButtonClick={() => {
-              invoke('open_folder', { path: exportedPath }).catch(logError('open_folder:'));
-              setExportedPath(null);
-            }}
-            onClose={() => setExportedPath(null)}
-          />
         )}
       </ComponentsBackground>
 

@@ -58,7 +58,9 @@ export function OnBoardingPage() {
   const previous = () => later(BUTTON_DELAY_MS, () => moveTo(step, step - 1));
 
   return (
-    <div data-testid="OnBoardingPage" className="relative min-h-screen">
+    // The first step's card stands on its own at the window's bottom; the later steps are placed
+    // in a block as tall as the window.
+    <div data-testid="OnBoardingPage" className={step === 1 ? undefined : 'relative min-h-screen'}>
       <OnBoardingPopup
         step={step}
         content={TOUR_STEPS[step - 1]}

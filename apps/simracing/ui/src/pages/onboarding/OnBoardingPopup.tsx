@@ -67,7 +67,15 @@ export function OnBoardingPopup({ step, content, animation, connectionTest, isCo
     <img src={content.rightImage} alt="" className="w-64" data-testid="tour-right-image" />
   );
 
-  if (step === 1) return <div className="absolute bottom-10 left-1/2 w-[36rem] -translate-x-1/2 [&>section]:w-full">{card}</div>;
+  if (step === 1) {
+    // Fixed to the window, not to the page: the one button of the first screen is in sight at
+    // every window size, however the blocks above it are padded.
+    return (
+      <div className="fixed bottom-10 left-1/2 w-[36rem] max-w-[calc(100vw-2rem)] -translate-x-1/2 [&>section]:w-full">
+        {card}
+      </div>
+    );
+  }
   if (step === LAST_STEP) {
     return (
       <>

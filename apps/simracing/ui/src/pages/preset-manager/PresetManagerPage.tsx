@@ -3,6 +3,7 @@ import { useNavigate } from '@tanstack/react-router';
 import { invoke, listen } from '../../bridge';
 import { useNavigationState } from '../../navigation';
 import {
+  BesidePanel,
   ComponentHeading,
   ComponentsBackground,
   ContainedButton,
@@ -91,14 +92,14 @@ export function PresetManagerPage() {
   // The card stands to the right of the panel, level with the field it is about.
   const cardBeside = (field: (typeof CARD_FIELD)[FormCard]) =>
     card !== null && CARD_FIELD[card] === field ? (
-      <div className="absolute left-full top-0 z-30 ml-12">
+      <BesidePanel>
         <RedPopup
           title={FORM_CARDS[card].title}
           description={FORM_CARDS[card].description}
           showButtons={false}
           onClose={() => setCard(null)}
         />
-      </div>
+      </BesidePanel>
     ) : null;
 
   return (

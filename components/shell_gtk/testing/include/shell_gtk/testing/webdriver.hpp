@@ -39,6 +39,9 @@ class WebDriver {
                   std::chrono::milliseconds limit = std::chrono::seconds(20));
 
   Result current_url();
+  // Resizes the program's window (its outer size; under a bare X server, without decorations, the
+  // same as its inner size).
+  Result set_window_size(int width, int height);
   // Frames: `frame` is an element (as returned by a script) or an index; null for the top frame.
   Result switch_to_frame(const nlohmann::json& frame);
   Result switch_to_parent_frame();

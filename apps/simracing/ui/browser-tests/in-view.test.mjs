@@ -1,0 +1,163 @@
+// What a user sees at the window sizes the program allows (800 x 600 up to its default
+// 1360 x 1285 and beyond): the start lands on a page, and the controls of the first screens and of
+// the cards stand inside the window, uncovered. Each state leaves a screenshot.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { expectVisibleAndOnTop, startHarness } from './harness.mjs';
+
+let harness;
+before(async () => {
+  harness = await startHarness();
+});
+after(() => harness.stop());
+
+const SIZES = [
+  { width: 800, height: 600 },
+  { width: 1000, height: 700 },
+  { width: 1360, height: 1000 },
+  { width: 1360, height: 1285 },
+  { width: 1920, height: 1080 },
+];
+const DEFAULT_SIZE = { width: 1360, height: 1000 };
+const sizeName = ({ width, height }) => `${width}x${height}`;
+
+const preset = (profileName, extra = {}) => ({
+  profileName,
+  version: 2,
+  author: 'Kaja Lind',
+  game: 'ACC',
+  tags: [],
+  isFavourite: false,
+  effectSets: [],
+  ...extra,
+});
+// Enough presets for the list to fill the panel: a card laid out in the panel's flow would fall
+// below the window.
+const custom = {
+  scenario: {
+    answers: {
+      load_profiles: ['Rain Night', 'Sprint', 'Drift Fun', 'Endurance', 'Hot Lap', 'Qualifying'].map((name) =>
+        preset(name),
+      ),
+      load_effect_settings: { effectSetName: 'Rain Night', gain: { seat: 70, backrest: 40 } },
+    },
+  },
+  storage: { showOnboarding: 'false', active_effect_set: 'Custom', profile_name: 'Rain Night' },
+};
+
+test('the start lands on the home page whatever path the window opens, the first start on the tour', async () => {
+  for (const [path, storage, landed, heading] of [
+    ['/index.html', { showOnboarding: 'false' }, '/', 'General Setup'],
+    ['/no-such-page', { showOnboarding: 'false' }, '/', 'General Setup'],
+    ['/index.html', {}, '/on-boarding/', 'Start Tour'],
+  ]) {
+    const what = `${path} with ${JSON.stringify(storage)}`;
+    const { page, context, errors } = await harness.open(path, { storage });
+    await page.waitForURL((url) => url.pathname === landed);
+    const title = page.getByRole('heading', { name: heading });
+    await title.waitFor();
+    await expectVisibleAndOnTop(title, `${heading} after ${what}`);
+    assert.equal(await page.getByText('Not Found').count(), 0, what);
+    await harness.screenshot(page, `start-${landed === '/' ? 'home' : 'tour'}-from${path.replaceAll('/', '-')}`);
+    assert.deepEqual(errors, [], what);
+    await context.close();
+  }
+});
+
+test("the tour's first card stands at the window's bottom at every size, over its playing video", async () => {
+  const { page, context, errors } = await harness.open('/', { storage: {} });
+  await page.waitForURL(/\/on-boarding\/$/);
+  const button = page.getByRole('button', { name: 'Test connection' });
+  await button.waitFor();
+  try {
+    for (const size of SIZES) {
+      await page.setViewportSize(size);
+      await page.waitForTimeout(600); // the card's entrance animation
+      await expectVisibleAndOnTop(button, `"Test connection" at ${sizeName(size)}`);
+      const card = await page.getByRole('dialog', { name: 'Start Tour' }).boundingBox();
+      const gap = size.height - (card.y + card.height);
+      assert.ok(gap >= 0 && gap <= 64, `the card ends ${gap} px above the bottom at ${sizeName(size)}`);
+      const scrolls = await page.evaluate(() => document.scrollingElement.scrollHeight > innerHeight);
+      assert.equal(scrolls, false, `the first screen scrolls at ${sizeName(size)}`);
+      await harness.screenshot(page, `tour-1-${sizeName(size)}`);
+    }
+  } finally {
+    await page.setViewportSize(DEFAULT_SIZE);
+  }
+
+  const video = page.getByTestId('background-video');
+  assert.match(await video.evaluate((v) => v.currentSrc), /^blob:/);
+  await page.waitForFunction(() => document.querySelector('video').readyState >= 2);
+  const first = await video.evaluate((v) => v.currentTime);
+  await page.waitForFunction((t) => document.querySelector('video').currentTime > t, first);
+  assert.equal(await video.evaluate((v) => v.error), null);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the home page's delete and export cards stand beside the panel, inside the window", async () => {
+  const { page, context, errors } = await harness.open('/', custom);
+  await page.getByText('General Setup').waitFor();
+  await page.getByTestId('preset-list').getByText('Qualifying').waitFor();
+  try {
+    for (const size of [SIZES[0], SIZES[1], SIZES[2]]) {
+      await page.setViewportSize(size);
+      await page.getByRole('button', { name: 'Delete' }).click();
+      const deleteCard = page.getByRole('alertdialog').filter({ hasText: 'Delete Preset' });
+      for (const name of ['Yes', 'Cancel', 'Close']) {
+        await expectVisibleAndOnTop(deleteCard.getByRole('button', { name }), `delete card's "${name}" at ${sizeName(size)}`);
+      }
+      await harness.screenshot(page, `home-delete-card-${sizeName(size)}`);
+      await expectBesidePanel(page, deleteCard, size);
+      await deleteCard.getByRole('button', { name: 'Cancel' }).click();
+
+      await page.evaluate(() => window.__fake.emit('download_profile', '/home/d/Documents/Rain Night.json'));
+      const exportCard = page.getByRole('alertdialog').filter({ hasText: 'Export successfull' });
+      for (const name of ['Go to folder', 'Close']) {
+        await expectVisibleAndOnTop(exportCard.getByRole('button', { name }), `export card's "${name}" at ${sizeName(size)}`);
+      }
+      await harness.screenshot(page, `home-export-card-${sizeName(size)}`);
+      await expectBesidePanel(page, exportCard, size);
+      await exportCard.getByRole('button', { name: 'Close' }).click();
+    }
+  } finally {
+    await page.setViewportSize(DEFAULT_SIZE);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the preset form's cards stand beside the panel, inside the window", async () => {
+  const { page, context, errors } = await harness.open('/preset-manager/');
+  const save = page.getByRole('button', { name: 'Save' });
+  await save.waitFor();
+  try {
+    for (const size of [SIZES[0], SIZES[2]]) {
+      await page.setViewportSize(size);
+      await save.click();
+      const card = page.getByRole('alertdialog').filter({ hasText: 'Title is Required' });
+      await expectVisibleAndOnTop(card.getByRole('button', { name: 'Close' }), `the title card's "Close" at ${sizeName(size)}`);
+      await harness.screenshot(page, `preset-form-card-${sizeName(size)}`);
+      await expectBesidePanel(page, card, size);
+      await card.getByRole('button', { name: 'Close' }).click();
+    }
+  } finally {
+    await page.setViewportSize(DEFAULT_SIZE);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+/**
+ * A card beside the page's panel: right of it where the window has the room, else over its right
+ * part; wholly inside the window either way.
+ */
+async function expectBesidePanel(page, card, size) {
+  const panel = await page.locator('section').first().boundingBox();
+  const box = await card.boundingBox();
+  const where = `card ${JSON.stringify(box)} beside panel ${JSON.stringify(panel)} at ${sizeName(size)}`;
+  assert.ok(box.x + box.width <= size.width && box.y >= 0 && box.y + box.height <= size.height, where);
+  const room = size.width - (panel.x + panel.width);
+  if (room > box.width + 32) assert.ok(box.x >= panel.x + panel.width, where);
+  else assert.ok(box.x > panel.x, where);
+}
