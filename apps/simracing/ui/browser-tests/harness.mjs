@@ -6,6 +6,7 @@ import { readFile, mkdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { extname, join, normalize, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
 const ui = dirname(dirname(fileURLToPath(import.meta.url)));
@@ -173,4 +174,25 @@ export async function startHarness() {
 /** The calls the fake bridge has seen for `command`. */
 export function callsOf(page, command) {
   return page.evaluate((c) => window.__fake.callsOf(c), command);
+}
+
+/**
+ * Asserts what the user sees of `locator`: its box lies wholly inside the viewport, and the
+ * element at the box's centre is it or inside it, so nothing covers it. Returns the box.
+ */
+export async function expectVisibleAndOnTop(page, locator) {
+  await locator.waitFor();
+  const box = await locator.boundingBox();
+  const { width, height } = page.viewportSize();
+  assert.ok(
+    box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height,
+    `${locator} at ${JSON.stringify(box)} is not inside the ${width}x${height} viewport`,
+  );
+  const onTop = await locator.evaluate((element) => {
+    const r = element.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+    return hit !== null && (hit === element || element.contains(hit));
+  });
+  assert.ok(onTop, `${locator} is covered at its centre`);
+  return box;
 }
