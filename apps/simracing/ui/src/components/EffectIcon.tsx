@@ -33,7 +33,7 @@ export function EffectIcon({
       style={opacity === 'off' ? undefined : { opacity }}
       className={cx(
         'rounded-md border-2',
-        size === 'large' ? 'h-full w-full' : 'h-4 w-4',
+        size === 'large' ? 'block h-full w-full' : 'h-4 w-4',
         opacity === 'off'
           ? 'border-neutralColors-paleSky bg-neutralColors-blackPearl'
           : 'border-primaryDark-curiousBlue bg-primaryDark-curiousBlue',
