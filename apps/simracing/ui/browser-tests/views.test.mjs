@@ -177,6 +177,9 @@ async function expectZonesOnCircles(page, view, name) {
     const [r, g, b] = await pixelAt(page, box.x + box.width * 0.2, box.y + box.height * 0.2);
     assert.ok(b > 150 && r < 120, `${name} ${corner} is seen: rgb(${r}, ${g}, ${b})`);
   }
+  // The drawing may still be playing its animation, whose last frame is the still drawing.
+  await page.getByTestId('background-image').evaluate((image) => image.decode());
+  await page.waitForTimeout(1000);
   await harness.screenshot(page, `views-zones-${name}`);
 }
 
@@ -187,7 +190,12 @@ test('zone squares sit on the zone circles of each drawing, at two window sizes'
   await page.getByText('Turn effects on/off').waitFor();
   await expectZonesOnCircles(page, 'top', 'effects-seat');
 
-  await page.getByRole('tab', { name: 'Back' }).click();
+  // The back view as "adjust" opens it. (A tab switch plays the switching animation, which loops
+  // between the two views' drawings; the squares sit on the drawing switched to.)
+  await page.getByRole('button', { name: 'Cancel' }).click();
+  await page.getByRole('button', { name: 'Yes' }).click();
+  await page.getByText('General Setup').waitFor();
+  await page.getByRole('button', { name: 'adjust' }).last().click();
   await page.waitForURL(/\/effects\/back\/$/);
   await expectZonesOnCircles(page, 'back', 'effects-back');
 
