@@ -27,11 +27,7 @@ const frame = 'pointer-events-none absolute inset-0 h-full w-full object-contain
 function DrawingWithZones({ src, view, zones }: { src: string; view: DrawingView; zones: boolean }) {
   return (
     <div className="absolute inset-0 flex items-center justify-center [container-type:size]">
-      <div
-        className="relative"
-        style={{ width: DRAWING_FIT_WIDTH, aspectRatio: DRAWING_ASPECT_RATIO }}
-        data-testid="zone-drawing"
-      >
+      <div className="relative" style={{ width: DRAWING_FIT_WIDTH, aspectRatio: DRAWING_ASPECT_RATIO }}>
         <img src={src} alt="" className={frame} data-testid="background-image" />
         {zones && <EffectZones centres={ZONE_CENTRES[view]} disabled />}
       </div>
