@@ -19,7 +19,11 @@ void add_opener_plugin(shell::CommandRegistry& commands) {
   });
 }
 
-void add_app_plugin(shell::CommandRegistry& commands, std::string version) {
+void add_app_plugin(shell::CommandRegistry& commands, std::string name, std::string version) {
+  commands.add("plugin:app|name",
+               [name = std::move(name)](const nlohmann::json&, shell::Reply reply) {
+                 reply(nlohmann::json(name));
+               });
   commands.add("plugin:app|version",
                [version = std::move(version)](const nlohmann::json&, shell::Reply reply) {
                  reply(nlohmann::json(version));

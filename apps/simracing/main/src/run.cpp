@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/paths.hpp"
 #include "commands/commands.hpp"
 #include "drevane/program.hpp"
 #include "drevane/run_events.hpp"
@@ -68,7 +69,7 @@ int run(int argc, char** argv) {
   const auto usage = start_usage_events(settings);
   shell->state().manage<analytics::Analytics>(usage);
   shell_gtk::add_analytics_plugin(commands, usage);
-  shell_gtk::add_app_plugin(commands, DREVANE_VERSION);
+  shell_gtk::add_app_plugin(commands, std::string(app::kProductName), DREVANE_VERSION);
   shell_gtk::add_path_plugin(commands, kIdentifier);
   shell_gtk::add_window_plugin(commands, *shell);
 

@@ -102,6 +102,8 @@ TEST_F(Window, ServesTheFrontEndThroughItsOwnScheme) {
 TEST_F(Window, CommandsAnswerAndUnknownOnesAreRefused) {
   EXPECT_EQ(invoke("plugin:app|version", nlohmann::json::object()),
             (nlohmann::json{{"ok", true}, {"value", "0.4.0"}}));
+  EXPECT_EQ(invoke("plugin:app|name", nlohmann::json::object()),
+            (nlohmann::json{{"ok", true}, {"value", "Orvikon TESSARA Quellix"}}));
   EXPECT_EQ(
       invoke("plugin:path|app_config_dir", nlohmann::json::object()),
       (nlohmann::json{{"ok", true}, {"value", (home_ / ".config/com.brannoc.orvik").string()}}));

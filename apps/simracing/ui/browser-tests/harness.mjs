@@ -181,7 +181,8 @@ export function callsOf(page, command) {
  * Fails unless what `locator` finds is where a user sees and can reach it: its box wholly inside
  * the viewport, and the element at the box's centre being it or inside it (nothing covers it).
  */
-export async function expectVisibleAndOnTop(locator, what) {
+export async function expectVisibleAndOnTop(locator, what = String(locator)) {
+  await locator.waitFor();
   const seen = await locator.evaluate((el) => {
     const box = el.getBoundingClientRect();
     const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);

@@ -63,3 +63,13 @@ export function listen<T = unknown>(event: string, handler: (payload: T) => void
 export function updateServer(): string {
   return window.__DREVANE__?.config.updateServer ?? '';
 }
+
+/**
+ * The text of a rejected command: the program rejects with its message as a string (or null);
+ * a failure inside the page is an Error. "" when there is no text.
+ */
+export function rejectionText(reason: unknown): string {
+  if (typeof reason === 'string') return reason;
+  if (reason instanceof Error) return reason.message;
+  return '';
+}

@@ -23,8 +23,9 @@ void add_event_plugin(shell::CommandRegistry& commands, EventQueue& events);
 // null, or a rejection for any other link or when no handler starts.
 void add_opener_plugin(shell::CommandRegistry& commands);
 
+// "plugin:app|name" {}: the product name, which the window carries as its title.
 // "plugin:app|version" {}: the program's version text.
-void add_app_plugin(shell::CommandRegistry& commands, std::string version);
+void add_app_plugin(shell::CommandRegistry& commands, std::string name, std::string version);
 
 // "plugin:path|app_config_dir" {}: the app's configuration folder, <XDG config home>/<identifier>
 // ($XDG_CONFIG_HOME, else $HOME/.config), as absolute path text. Nothing is created.

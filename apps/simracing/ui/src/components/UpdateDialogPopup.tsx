@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import * as Progress from '@radix-ui/react-progress';
 import { invoke, listen } from '../bridge';
-import { updatePercentage } from '../logic/updateProgress';
+import { downloadedText, updatePercentage } from '../logic/updateProgress';
 import { useAppUpdate } from '../stores/appUpdate';
 import { ContainedButton, Spinner } from './buttons';
 import { Modal } from './Modal';
@@ -19,9 +19,10 @@ type Phase = 'downloading' | 'finishing' | 'completed' | 'failed';
 
 /**
  * The update dialog, open while the update store asks for it: downloads and installs the stored
- * update with a progress bar, turns to a spinner at 100 % for 5 s, then offers only "RESTART". A
- * failed or stalled download (an error, no content length, no news for a minute) shows an error
- * whose "CLOSE" gives the user the page back.
+ * update with a progress bar, turns to a spinner at 100 % (or once installed) for 5 s, then offers
+ * only "RESTART". A download of unknown size shows its progress without a percentage. Only a real
+ * failure (an error, or no news for a minute) shows an error, whose "CLOSE" gives the user the
+ * page back; the dialog stays failed even if the download later ends.
  */
 export function UpdateDialogPopup() {
   const { state, dispatch } = useAppUpdate();
@@ -30,6 +31,7 @@ export function UpdateDialogPopup() {
   const [total, setTotal] = useState(0);
   const [downloaded, setDownloaded] = useState(0);
   const percent = updatePercentage(downloaded, total);
+  const sizeKnown = total > 0;
 
   useEffect(() => {
     if (!open || !state.update) return;
@@ -49,12 +51,9 @@ export function UpdateDialogPopup() {
     const detach = listen<DownloadEvent>('updater://download', (payload) => {
       watch();
       switch (payload.event) {
-        case 'Started': {
-          const length = payload.data?.contentLength ?? 0;
-          if (length > 0) setTotal(length);
-          else fail('the download has no content length');
+        case 'Started':
+          setTotal(payload.data?.contentLength ?? 0);
           break;
-        }
         case 'Progress':
           setDownloaded((count) => count + (payload.data?.chunkLength ?? 0));
           break;
@@ -69,7 +68,7 @@ export function UpdateDialogPopup() {
       () => {
         clearTimeout(stallTimer);
         // Installed: whatever the events said, the program only needs its restart now.
-        if (active) setPhase((current) => (current === 'downloading' || current === 'failed' ? 'finishing' : current));
+        if (active) setPhase((current) => (current === 'downloading' ? 'finishing' : current));
       },
       (reason: unknown) => {
         clearTimeout(stallTimer);
@@ -139,7 +138,7 @@ export function UpdateDialogPopup() {
         <div className="flex justify-center py-2">
           <Spinner className="h-8 w-8" />
         </div>
-      ) : (
+      ) : sizeKnown ? (
         <div className="flex items-center gap-4">
           <Progress.Root
             value={percent}
@@ -152,6 +151,19 @@ export function UpdateDialogPopup() {
           </Progress.Root>
           <span data-testid="update-percent" className="w-12 text-right font-bold tabular-nums">
             {percent}%
+          </span>
+        </div>
+      ) : (
+        <div className="flex items-center gap-4">
+          <Progress.Root
+            value={null}
+            aria-label="Downloading"
+            className="relative h-2.5 flex-1 overflow-hidden rounded-full bg-neutralColors-outerSpace"
+          >
+            <Progress.Indicator className="h-full w-full animate-pulse bg-primaryDark-curiousBlue" />
+          </Progress.Root>
+          <span data-testid="update-downloaded" className="text-right font-bold tabular-nums">
+            {downloadedText(downloaded)}
           </span>
         </div>
       )}

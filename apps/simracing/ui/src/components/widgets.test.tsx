@@ -209,7 +209,6 @@ describe('UpdateDialogPopup', () => {
 
   it.each([
     ['the download rejects', { events: [{ event: 'Started', data: { contentLength: 10 } }], reject: '"signature mismatch"' }, 0],
-    ['no content length', { events: [{ event: 'Started', data: { contentLength: null } }], stall: true }, 0],
     ['no news for a minute', { events: [{ event: 'Started', data: { contentLength: 10 } }], stall: true }, STALL_MS],
   ])('%s shows an error whose CLOSE gives the page back', async (_name, download, wait) => {
     start(download as FakeBridge['download']);
@@ -223,6 +222,63 @@ describe('UpdateDialogPopup', () => {
     fireEvent.click(screen.getByText('CLOSE'));
     await flush();
     expect(screen.queryByRole('alertdialog')).toBeNull();
+  });
+});
+
+describe('UpdateDialogPopup with a download of unknown size', () => {
+  function start(fake: FakeBridge) {
+    render(
+      <AppUpdateProvider>
+        <UpdateHarness />
+      </AppUpdateProvider>,
+    );
+    return fake;
+  }
+  const emit = (fake: FakeBridge, payload: unknown) =>
+    act(async () => fake.emit('updater://download', payload));
+
+  it.each([[null], [0], [undefined]])(
+    'content length %o: shows how much has come, no percentage and no failure, then completes',
+    async (contentLength) => {
+      let install: (value: null) => void = () => {};
+      const fake = start(
+        installFakeBridge().answer('plugin:updater|download_and_install', () => new Promise((r) => (install = r))),
+      );
+      await flush();
+      await emit(fake, { event: 'Started', data: { contentLength } });
+      for (let i = 0; i < 3; i++) {
+        await advance(STALL_MS / 2);
+        await emit(fake, { event: 'Progress', data: { chunkLength: 750_000 } });
+      }
+      expect(screen.getByText('Update in progress')).toBeInTheDocument();
+      expect(screen.queryByText('Update failed')).toBeNull();
+      expect(screen.queryByTestId('update-percent')).toBeNull();
+      expect(screen.getByRole('progressbar', { name: 'Downloading' })).toHaveAttribute('data-state', 'indeterminate');
+      expect(screen.getByTestId('update-downloaded')).toHaveTextContent('2.3 MB');
+
+      await emit(fake, { event: 'Finished' });
+      await act(async () => install(null));
+      expect(screen.getByRole('progressbar', { name: 'Loading' })).toBeInTheDocument();
+      await advance(FINISHING_MS);
+      expect(screen.getByText('Update Completed')).toBeInTheDocument();
+    },
+  );
+
+  it('stays failed once stalled, even when the download ends later', async () => {
+    let install: (value: null) => void = () => {};
+    const fake = start(
+      installFakeBridge().answer('plugin:updater|download_and_install', () => new Promise((r) => (install = r))),
+    );
+    await flush();
+    await emit(fake, { event: 'Started', data: { contentLength: null } });
+    await advance(STALL_MS);
+    expect(screen.getByText('Update failed')).toBeInTheDocument();
+    await emit(fake, { event: 'Progress', data: { chunkLength: 10 } });
+    await act(async () => install(null));
+    await advance(FINISHING_MS);
+    expect(screen.getByText('Update failed')).toBeInTheDocument();
+    expect(screen.queryByText('Update in progress')).toBeNull();
+    expect(screen.queryByText('Update Completed')).toBeNull();
   });
 });
 

@@ -2,12 +2,12 @@ import { describe, expect, it } from 'vitest';
 import { backgroundFor } from './background';
 import { gameInfo, GAME_IDS, NO_GAME } from '../games';
 import { updatePercentage } from './updateProgress';
-import { customPresetName, effectSetNameFor, filterPresets, shownPreset } from './presets';
+import { customPresetName, effectSetNameFor, filterPresets, listedActivePreset, shownPreset } from './presets';
 import { parsePercent, zoneOpacity } from './percent';
 import { channelFor, isNotice, noticePath, updateServerUrl } from './updateServer';
 import { showsLogo } from '../brand';
 import { installFakeBridge } from '../testing/installFake';
-import type { ProfileV2 } from '../types';
+import { emptyProfile, type ProfileV2 } from '../types';
 
 const page = (flags: Partial<Record<'effectBack' | 'effectSeat' | 'seatTab' | 'backTab', boolean>> = {}) => ({
   effectBack: false,
@@ -141,10 +141,23 @@ describe('preset kinds', () => {
     [null, [], 'INTERNAL:IMMERSIVE'],
     [null, [preset('First'), preset('Second')], 'First'],
     ['Second', [preset('First'), preset('Second')], 'Second'],
+    ['Deleted', [preset('First'), preset('Second')], 'First'],
+    ['Deleted', [], 'INTERNAL:IMMERSIVE'],
   ])('"Custom" starts with stored %o among %o', (stored, presets, expected) => {
     localStorage.clear();
     if (stored) localStorage.setItem('profile_name', stored);
     expect(customPresetName(presets)).toBe(expected);
+  });
+});
+
+describe('active preset once the presets are loaded', () => {
+  it.each([
+    ['Second', 'Second'],
+    ['Deleted', ''],
+    ['INTERNAL:IMMERSIVE', ''],
+  ])('for the name %o is %o', (name, expected) => {
+    const presets = [preset('First'), preset('Second')];
+    expect(listedActivePreset(presets, name)).toEqual(expected === '' ? emptyProfile() : preset(expected));
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkPreset, decideSave, FORM_CARDS, previewAuthor, previewTitle } from './presetForm';
+import { checkPreset, decideSave, FORM_CARDS, isCardMended, previewAuthor, previewTitle } from './presetForm';
 import { commitTag, MAX_TAGS } from './tags';
 
 const valid = { profileName: 'Night Race 2', author: 'Ana', game: 'ACC' };
@@ -23,6 +23,32 @@ describe('preset checks', () => {
     { name: 'a 101 character title', form: { ...valid, profileName: 'a'.repeat(101) }, card: 'validTitle' },
   ])('$name → $card', ({ form, card }) => {
     expect(checkPreset(form)).toBe(card);
+  });
+});
+
+describe('a card closes once its cause is mended', () => {
+  const shownFor = { profileName: 'Night-Race', author: '', game: '' };
+  it.each([
+    { card: 'validTitle', form: { ...shownFor, profileName: 'Night Race' }, mended: true },
+    { card: 'validTitle', form: { ...shownFor, profileName: 'Night-Race 2' }, mended: false },
+    { card: 'validTitle', form: { ...shownFor, profileName: '' }, mended: true },
+    { card: 'title', form: { ...shownFor, profileName: '  ' }, mended: false },
+    { card: 'title', form: { ...shownFor, profileName: 'N' }, mended: true },
+    { card: 'invalidTitle', form: { ...shownFor, profileName: ' Immersive' }, mended: false },
+    { card: 'invalidTitle', form: { ...shownFor, profileName: 'Immersive 2' }, mended: true },
+    { card: 'author', form: { ...shownFor, author: ' ' }, mended: false },
+    { card: 'author', form: { ...shownFor, author: 'Ana' }, mended: true },
+    { card: 'game', form: shownFor, mended: false },
+    { card: 'game', form: { ...shownFor, game: 'ACC' }, mended: true },
+    { card: 'titleTaken', form: shownFor, mended: false },
+    { card: 'titleTaken', form: { ...shownFor, author: 'Ana' }, mended: false },
+    { card: 'titleTaken', form: { ...shownFor, profileName: 'Night Race 3' }, mended: true },
+    { card: 'titleLocked', form: shownFor, mended: false },
+    { card: 'titleLocked', form: { ...shownFor, profileName: 'Night' }, mended: true },
+    { card: 'import', form: { ...shownFor, profileName: 'Night', game: 'AC' }, mended: false },
+    { card: 'saveFailed', form: { ...shownFor, author: 'Ana' }, mended: false },
+  ] as const)('$card for $form → $mended', ({ card, form, mended }) => {
+    expect(isCardMended(card, form, shownFor, 'Night')).toBe(mended);
   });
 });
 

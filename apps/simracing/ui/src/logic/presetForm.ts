@@ -1,4 +1,7 @@
-// The preset form's rules: which card a save attempt shows, and what it sends.
+// The preset form's rules: which card a save attempt shows, what it sends, and when a card has
+// served its purpose.
+
+import { SAVE_FAILED_TITLE, saveFailedDescription } from './saveFailure';
 
 export type FormCard =
   | 'import'
@@ -8,7 +11,8 @@ export type FormCard =
   | 'author'
   | 'game'
   | 'titleTaken'
-  | 'titleLocked';
+  | 'titleLocked'
+  | 'saveFailed';
 
 export const FORM_CARDS: Record<FormCard, { title: string; description: string }> = {
   import: {
@@ -35,6 +39,8 @@ export const FORM_CARDS: Record<FormCard, { title: string; description: string }
     title: 'Title cannot be changed',
     description: "Please don't change the title during edit.",
   },
+  // Shown with the program's reason (saveFailedDescription) when it has one.
+  saveFailed: { title: SAVE_FAILED_TITLE, description: saveFailedDescription('') },
 };
 
 // Longest text the title, author and tag fields take.
@@ -52,16 +58,53 @@ export interface PresetFields {
   game: string;
 }
 
-// The checks in the order a user meets them; the first failure wins.
-export function checkPreset(form: PresetFields): FormCard | null {
-  const title = form.profileName.trim();
-  if (/[^A-Za-z0-9 ]/.test(form.profileName)) return 'validTitle';
+function checkTitle(profileName: string): FormCard | null {
+  const title = profileName.trim();
+  if (/[^A-Za-z0-9 ]/.test(profileName)) return 'validTitle';
   if (title === '') return 'title';
   if (title === 'Immersive' || title === 'Competitive') return 'invalidTitle';
   if (title.length > MAX_TITLE_LENGTH || RESERVED_NAMES.test(title)) return 'validTitle';
+  return null;
+}
+
+// The checks in the order a user meets them; the first failure wins.
+export function checkPreset(form: PresetFields): FormCard | null {
+  const titleCard = checkTitle(form.profileName);
+  if (titleCard) return titleCard;
   if (form.author.trim() === '') return 'author';
   if (form.game === '') return 'game';
   return null;
+}
+
+/**
+ * Whether the cause of `card`, shown for the form `shownFor`, is mended in `form`: a check card
+ * once its field passes its check, "Title already taken" once the title is another, "Title cannot
+ * be changed" once the title is the handed-in one again. The import and save-failure cards stay
+ * until the next import or save.
+ */
+export function isCardMended(
+  card: FormCard,
+  form: PresetFields,
+  shownFor: PresetFields,
+  handedInName: string | undefined,
+): boolean {
+  switch (card) {
+    case 'validTitle':
+    case 'title':
+    case 'invalidTitle':
+      return checkTitle(form.profileName) !== card;
+    case 'author':
+      return form.author.trim() !== '';
+    case 'game':
+      return form.game !== '';
+    case 'titleTaken':
+      return form.profileName !== shownFor.profileName;
+    case 'titleLocked':
+      return form.profileName === handedInName;
+    case 'import':
+    case 'saveFailed':
+      return false;
+  }
 }
 
 export type SaveDecision<T> =

@@ -1,5 +1,5 @@
 import { COMPETITIVE, CUSTOM, IMMERSIVE, PROFILE_NAME, type PresetKind } from '../storage';
-import type { ProfileV2 } from '../types';
+import { emptyProfile, type ProfileV2 } from '../types';
 
 export const PRESET_KIND_LABELS: Record<PresetKind, string> = {
   [IMMERSIVE]: 'Immersive',
@@ -28,9 +28,22 @@ export function effectSetNameFor(kind: PresetKind, shown: ProfileV2): string {
   return kind === CUSTOM ? shown.profileName : kind;
 }
 
-/** The name "Custom" starts with: the last picked preset, else the first listed, else Immersive. */
+/**
+ * The name "Custom" starts with: the last picked preset while it is still listed, else the first
+ * listed, else Immersive.
+ */
 export function customPresetName(presets: ProfileV2[]): string {
-  return localStorage.getItem(PROFILE_NAME) ?? presets[0]?.profileName ?? IMMERSIVE;
+  const picked = localStorage.getItem(PROFILE_NAME);
+  const listed = presets.find((preset) => preset.profileName === picked);
+  return listed?.profileName ?? presets[0]?.profileName ?? IMMERSIVE;
+}
+
+/**
+ * The active preset once the presets are loaded: the listed one named `name`, else an empty
+ * preset, so that a preset whose file is gone is never shown.
+ */
+export function listedActivePreset(presets: ProfileV2[], name: string): ProfileV2 {
+  return presets.find((preset) => preset.profileName === name) ?? emptyProfile();
 }
 
 /**

@@ -6,6 +6,7 @@ import { useEffectsPage } from '../stores/effectsPage';
 import { useOnBoarding } from '../stores/onBoarding';
 import { useIntensity } from '../stores/intensity';
 import { EffectZones } from '../components/EffectIcon';
+import { DRAWING_ASPECT_RATIO, DRAWING_FIT_WIDTH, ZONE_CENTRES, type DrawingView } from '../logic/chairZones';
 import { useBlobUrl } from './useBlobUrl';
 
 export const RELOAD_DELAY_MS = 5;
@@ -19,6 +20,21 @@ const effectsAnimations = {
 } as const;
 
 const frame = 'pointer-events-none absolute inset-0 h-full w-full object-contain';
+
+/**
+ * A drawing of the seat as large as the area allows, with the zone buttons (once `zones` is true)
+ * centred on the drawing's zone circles of `view`.
+ */
+function DrawingWithZones({ src, view, zones }: { src: string; view: DrawingView; zones: boolean }) {
+  return (
+    <div className="absolute inset-0 flex items-center justify-center [container-type:size]">
+      <div className="relative" style={{ width: DRAWING_FIT_WIDTH, aspectRatio: DRAWING_ASPECT_RATIO }}>
+        <img src={src} alt="" className={frame} data-testid="background-image" />
+        {zones && <EffectZones centres={ZONE_CENTRES[view]} disabled />}
+      </div>
+    </div>
+  );
+}
 
 /**
  * The view animation of the effects page: restarted (a new query suffix) 5 ms after the effects
@@ -37,16 +53,8 @@ function EffectsViewBackground({ animation }: { animation: keyof typeof effectsA
       clearTimeout(showZones);
     };
   }, [state]);
-  return (
-    <>
-      <img src={effectsAnimations[animation] + suffix} alt="" className={frame} data-testid="background-image" />
-      {zones && (
-        <div className="absolute inset-0 flex items-center justify-center">
-          <EffectZones disabled />
-        </div>
-      )}
-    </>
-  );
+  const view = animation === 'switchToSeat' || animation === 'topView' ? 'top' : 'back';
+  return <DrawingWithZones src={effectsAnimations[animation] + suffix} view={view} zones={zones} />;
 }
 
 /** The tour's background video: looping, muted, from the start. */
@@ -81,17 +89,11 @@ export function Background() {
       break;
     case 'tuneEffect':
       content = (
-        <>
-          <img
-            src={background.view === 'top' ? images.chairTopView : images.chairBackView}
-            alt=""
-            className={frame}
-            data-testid="background-image"
-          />
-          <div className="absolute inset-0 flex items-center justify-center">
-            <EffectZones disabled />
-          </div>
-        </>
+        <DrawingWithZones
+          src={background.view === 'top' ? images.chairTopView : images.chairBackView}
+          view={background.view}
+          zones
+        />
       );
       break;
     case 'logo':

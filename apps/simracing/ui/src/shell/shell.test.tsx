@@ -215,16 +215,21 @@ describe('home page', () => {
     ]);
   });
 
-  it('deletes the shown preset after "Yes" and reloads the list, keeping the active preset', async () => {
+  it.each([
+    ['its file is gone', null, false],
+    ['the delete is refused and its file stays', 'Access is denied.', true],
+  ])('deletes the shown preset after "Yes" and reloads the list; when %s', async (_name, refusal, kept) => {
     localStorage.setItem('active_effect_set', 'Custom');
     const fake = installFakeBridge();
     const presets = [preset('Sprint'), preset('Drift')];
-    fake.answer('load_profiles', () => presets);
+    fake.answer('load_profiles', () => presets.map((p) => ({ ...p })));
     fake.answer('load_effect_settings', { effectSetName: 'Sprint', gain: { seat: 50, backrest: 50 } });
     fake.answer('delete_profile', ({ profileName }: Record<string, unknown>) => {
+      if (refusal !== null) return Promise.reject(refusal);
       presets.splice(presets.findIndex((p) => p.profileName === profileName), 1);
       return null;
     });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
     renderApp('/');
     await home();
     fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
@@ -239,7 +244,19 @@ describe('home page', () => {
     expect(screen.queryByText('Delete Preset')).toBeNull();
     const list = screen.getByTestId('preset-list');
     expect(list).toHaveTextContent('Drift');
-    expect(list).not.toHaveTextContent('Sprint');
-    expect(screen.getAllByText('Sprint')[0]).toBeInTheDocument(); // still the shown preset
+    // The shown preset is the one whose file is still there, and no other.
+    expect(screen.getByTestId('preset-info')).toHaveTextContent(kept ? 'Sprint' : /^$/);
+    expect(screen.queryAllByText('Sprint')).toHaveLength(kept ? 2 : 0);
+  });
+
+  it('logs a failed load of the presets as "Error loading profiles: " and shows an empty list', async () => {
+    localStorage.setItem('active_effect_set', 'Custom');
+    const fake = installFakeBridge();
+    fake.reject('load_profiles', 'Unable to get config path');
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    renderApp('/');
+    await home();
+    expect(error).toHaveBeenCalledWith('Error loading profiles: ', 'Unable to get config path');
+    expect(screen.getByTestId('preset-list')).toBeEmptyDOMElement();
   });
 });

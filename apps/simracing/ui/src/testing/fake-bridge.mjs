@@ -89,6 +89,7 @@ export function createFakeBridge(scenario = {}) {
     gain: { seat: 50, backrest: 50 },
   });
   fake.reject('get_game_id', JSON.stringify('no game running'));
+  fake.answer('plugin:app|name', 'Orvikon TESSARA Quellix');
   fake.answer('plugin:app|version', '0.4.0');
   fake.answer('plugin:path|app_config_dir', '/home/driver/.config/drevane');
   fake.answer('plugin:opener|open_url', null);

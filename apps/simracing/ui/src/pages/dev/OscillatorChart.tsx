@@ -47,7 +47,12 @@ export function OscillatorChart({ eventName }: { eventName: string }) {
           color: TEXT_COLOUR,
           plugins: { title: { display: true, text: chartLabel(eventName), color: TEXT_COLOUR } },
           scales: {
-            x: { type: 'linear', ticks: { callback: localTime, color: TEXT_COLOUR }, grid: { color: GRID_COLOUR } },
+            // An empty series has no times to show: its axis would only repeat the epoch.
+            x: {
+              type: 'linear',
+              ticks: { display: points.length > 0, callback: localTime, color: TEXT_COLOUR },
+              grid: { color: GRID_COLOUR },
+            },
             y: { min: 0, max: 2, ticks: { color: TEXT_COLOUR }, grid: { color: GRID_COLOUR } },
           },
         }}

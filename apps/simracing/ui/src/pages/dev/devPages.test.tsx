@@ -1,12 +1,19 @@
 import { describe, expect, it, vi } from 'vitest';
-import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { installFakeBridge } from '../../testing/installFake';
 import { renderPage } from '../../logic/testing/renderPage';
 
-// jsdom has no canvas to draw on; the chart's data is what the test looks at.
+// jsdom has no canvas to draw on; the chart's data and whether its time axis is labelled are
+// what the test looks at.
+interface LineProps {
+  data: { datasets: { label: string; data: unknown[] }[] };
+  options: { scales: { x: { ticks: { display: boolean } } } };
+}
 vi.mock('react-chartjs-2', () => ({
-  Line: ({ data }: { data: { datasets: { label: string; data: unknown[] }[] } }) => (
-    <output data-label={data.datasets[0].label}>{JSON.stringify(data.datasets[0].data)}</output>
+  Line: ({ data, options }: LineProps) => (
+    <output data-label={data.datasets[0].label} data-time-labels={String(options.scales.x.ticks.display)}>
+      {JSON.stringify(data.datasets[0].data)}
+    </output>
   ),
 }));
 
@@ -43,7 +50,7 @@ describe('graph page', { timeout: 20_000 }, () => {
   it('starts with the four wheel-slip charts, each listening to its event while shown', async () => {
     const fake = installFakeBridge();
     renderPage('/graph/');
-    await screen.findByText('Drevane Graph View');
+    await screen.findByRole('heading', { name: 'Orvikon TESSARA Quellix Graph View' });
     expect(screen.getAllByRole('checkbox').filter((box) => (box as HTMLInputElement).checked)).toHaveLength(4);
     const shown = () => screen.queryAllByTestId(/^chart-/).map((chart) => chart.dataset.testid);
     expect(shown()).toEqual([
@@ -53,6 +60,12 @@ describe('graph page', { timeout: 20_000 }, () => {
       'chart-effect_oscillator_settings_wheel_slip_rear_right',
     ]);
     await waitFor(() => expect(fake.listenerCount('effect_oscillator_settings_wheel_slip_rear_left')).toBe(1));
+
+    // No time labels until there are times to show.
+    const rearLeft = () => within(screen.getByTestId('chart-effect_oscillator_settings_wheel_slip_rear_left')).getByRole('status');
+    expect(rearLeft()).toHaveAttribute('data-time-labels', 'false');
+    act(() => fake.emit('effect_oscillator_settings_wheel_slip_rear_left', { current: { gain: 0.4 } }));
+    expect(rearLeft()).toHaveAttribute('data-time-labels', 'true');
 
     fireEvent.click(screen.getByLabelText('ABS'));
     expect(shown()[0]).toBe('chart-effect_oscillator_settings_abs');

@@ -114,6 +114,38 @@ describe('effects page', { timeout: 20_000 }, () => {
     await waitFor(() => expect(router.state.location.pathname).toBe('/'));
   });
 
+  it('stays with a card saying why when the preset cannot be written, and applies nothing', async () => {
+    const { fake, router } = await openSeatView(true);
+    fake.reject('update_profile', 'Please check the title you have entered');
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+
+    expect(await screen.findByText('Save failed')).toBeInTheDocument();
+    expect(
+      screen.getByText('The preset could not be saved: Please check the title you have entered'),
+    ).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Save' })).toBeEnabled();
+    await new Promise((resolve) => setTimeout(resolve, SAVE_APPLY_DELAY_MS + 200));
+    expect(fake.callsOf('set_current_effect_set')).toEqual([]);
+    expect(router.state.location.pathname).toBe('/effects/seat/');
+
+    // A later save that succeeds takes the card away and goes home.
+    fake.answer('update_profile', null);
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect(screen.queryByText('Save failed')).toBeNull();
+    await waitFor(() => expect(router.state.location.pathname).toBe('/'), { timeout: 3000 });
+  });
+
+  it('goes home once the preset is written even when applying the set fails', async () => {
+    const { fake, router } = await openSeatView(false);
+    fake.reject('set_current_effect_set', 'Seat not ready');
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/'), { timeout: 3000 });
+    expect(error).toHaveBeenCalledWith('set_current_effect_set:', 'Seat not ready');
+    expect(fake.callsOf('update_profile')).toHaveLength(1);
+  });
+
   it('sends the gains as whole percentages within 0..100, whatever the navigation state holds', async () => {
     const fake = installFakeBridge();
     const { router } = renderPage('/effects/seat/', {

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from '@tanstack/react-router';
 import * as Tabs from '@radix-ui/react-tabs';
-import { invoke } from '../../bridge';
+import { invoke, rejectionText } from '../../bridge';
 import { useProfile } from '../../stores/profile';
 import { useConnection } from '../../stores/connection';
 import { useEffectsPage } from '../../stores/effectsPage';
@@ -25,6 +25,7 @@ import {
   viewList,
   type View,
 } from '../../logic/zones';
+import { SAVE_FAILED_TITLE, saveFailedDescription } from '../../logic/saveFailure';
 import type { UiEffect } from '../../types';
 import { EffectZoneIcon } from './EffectZoneIcon';
 import { ToggleSwitch } from './ToggleSwitch';
@@ -45,6 +46,8 @@ export function EffectsViewPage() {
   const navigate = useNavigate();
   const [saving, setSaving] = useState(false);
   const [warning, setWarning] = useState(false);
+  // Why the last "Save" was refused; the page stays open with a card that says so.
+  const [saveFailure, setSaveFailure] = useState<string | null>(null);
   const saveTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
 
   const profile = profileState.profile;
@@ -90,16 +93,29 @@ export function EffectsViewPage() {
     });
   };
 
+  // The preset is written first; only once that has succeeded, and at least a second after the
+  // click, is the effect set applied and the page left. A refused write keeps the user here.
   const save = () => {
     setSaving(true);
+    setSaveFailure(null);
     const merged = commit(list);
-    invoke('update_profile', { profile: { ...profile, effectSets: merged } }).catch(
-      logError('update_profile'),
+    const written = invoke('update_profile', { profile: { ...profile, effectSets: merged } }).then(
+      () => true,
+      (error: unknown) => {
+        logError('update_profile')(error);
+        clearTimeout(saveTimer.current);
+        setSaving(false);
+        setSaveFailure(rejectionText(error));
+        return false;
+      },
     );
     saveTimer.current = setTimeout(() => {
-      invoke('set_current_effect_set', { effectSetName, gain })
-        .then((result) => console.log('set_current_effect_set:', result), logError('set_current_effect_set'))
-        .finally(() => void navigate({ to: '/' }));
+      void written.then((ok) => {
+        if (!ok) return;
+        invoke('set_current_effect_set', { effectSetName, gain })
+          .then((result) => console.log('set_current_effect_set:', result), logError('set_current_effect_set'))
+          .finally(() => void navigate({ to: '/' }));
+      });
     }, SAVE_APPLY_DELAY_MS);
   };
 
@@ -152,6 +168,14 @@ export function EffectsViewPage() {
           </ContainedButton>
         </div>
       </ComponentsBackground>
+      {saveFailure !== null && (
+        <RedPopup
+          title={SAVE_FAILED_TITLE}
+          description={saveFailedDescription(saveFailure)}
+          showButtons={false}
+          onClose={() => setSaveFailure(null)}
+        />
+      )}
       {warning && (
         <RedPopup
           title="Warning!"

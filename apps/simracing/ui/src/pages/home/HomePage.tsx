@@ -32,6 +32,7 @@ import {
   effectSetNameFor,
   filterPresets,
   isBuiltInKind,
+  listedActivePreset,
   newPreset,
   PRESET_KIND_LABELS,
   shownPreset,
@@ -67,7 +68,7 @@ async function loadProfiles(): Promise<ProfileV2[]> {
   try {
     return (await invoke<ProfileV2[]>('load_profiles')) ?? [];
   } catch (error) {
-    console.error('load_profiles:', error);
+    console.error('Error loading profiles: ', error);
     return [];
   }
 }
@@ -114,8 +115,7 @@ export function HomePage() {
         type: 'INITIAL_INTENSITY',
         payload: { seatIntensity: settings.gain.seat, backIntensity: settings.gain.backrest },
       });
-      const active = profiles.find((p) => p.profileName === settings.effectSetName);
-      if (active) setProfile({ type: 'ACTIVE_PROFILE', payload: active });
+      setProfile({ type: 'ACTIVE_PROFILE', payload: listedActivePreset(profiles, settings.effectSetName) });
     })()
       .catch((error: unknown) => console.error('Error loading profiles: ', error))
       .finally(() => {
@@ -185,6 +185,8 @@ export function HomePage() {
     await reloadPresets();
   };
 
+  // The deleted preset is the active one. Once its file is gone, the page falls back as its start
+  // does when the settings name a preset that is not listed.
   const deletePreset = async () => {
     setConfirmDelete(false);
     try {
@@ -192,7 +194,9 @@ export function HomePage() {
     } catch (error) {
       console.error('delete_profile:', error);
     }
-    await reloadPresets();
+    const profiles = await loadProfiles();
+    setPresets(profiles);
+    setProfile({ type: 'ACTIVE_PROFILE', payload: listedActivePreset(profiles, shown.profileName) });
   };
 
   const game = gameInfo(gameId);

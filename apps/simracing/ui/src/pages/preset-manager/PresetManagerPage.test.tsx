@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import '../../logic/testing/jsdomGaps';
 import { installFakeBridge } from '../../testing/installFake';
@@ -111,6 +111,36 @@ describe('preset form', { timeout: 20_000 }, () => {
 
     act(() => fake.emit('import_profile', 'JSON Error'));
     expect(screen.getByText('Import failed')).toBeInTheDocument();
+  });
+
+  it('closes "Game is Required" once a game is chosen, and "Import failed" once an import succeeds', async () => {
+    const { fake } = await openForm({ ...created, profileName: 'Rain', author: 'Ana' });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect(await screen.findByText('Game is Required')).toBeInTheDocument();
+    await pickGame('F1 24');
+    expect(screen.queryByText('Game is Required')).toBeNull();
+
+    await waitFor(() => expect(fake.listenerCount('import_profile')).toBe(1));
+    act(() => fake.emit('import_profile', 'JSON Error'));
+    expect(screen.getByText('Import failed')).toBeInTheDocument();
+    type('Author', 'Bo');
+    expect(screen.getByText('Import failed')).toBeInTheDocument();
+    act(() => fake.emit('import_profile', { ...stored, profileName: 'Imported' }));
+    expect(screen.queryByText('Import failed')).toBeNull();
+    expect(screen.getByPlaceholderText('Title')).toHaveValue('Imported');
+  });
+
+  it('stays on an edit whose update is refused, with a card saying why', async () => {
+    const { router } = await openForm(stored, {
+      rejections: { update_profile: 'Please check the title you have entered' },
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect(await screen.findByText('Save failed')).toBeInTheDocument();
+    expect(
+      screen.getByText('The preset could not be saved: Please check the title you have entered'),
+    ).toBeInTheDocument();
+    expect(router.state.location.pathname).toBe('/preset-manager/');
   });
 
   it('drops its import listener on leaving, even when the listener id arrives after leaving', async () => {

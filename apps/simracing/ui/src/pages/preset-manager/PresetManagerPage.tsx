@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useNavigate } from '@tanstack/react-router';
-import { invoke, listen } from '../../bridge';
+import { invoke, listen, rejectionText } from '../../bridge';
 import { useNavigationState } from '../../navigation';
 import {
   BesidePanel,
@@ -21,12 +21,14 @@ import { GAME_IDS, GAMES } from '../../games';
 import {
   decideSave,
   FORM_CARDS,
+  isCardMended,
   MAX_FIELD_LENGTH,
   previewAuthor,
   previewTitle,
   type FormCard,
 } from '../../logic/presetForm';
-import type { ProfileV2 } from '../../types';
+import { saveFailedDescription } from '../../logic/saveFailure';
+import { emptyProfile, type ProfileV2 } from '../../types';
 import { TagInput } from './TagInput';
 import { presetFrom } from './presetFrom';
 
@@ -41,9 +43,16 @@ const CARD_FIELD: Record<FormCard, 'import' | 'title' | 'author' | 'game'> = {
   invalidTitle: 'title',
   titleTaken: 'title',
   titleLocked: 'title',
+  saveFailed: 'title',
   author: 'author',
   game: 'game',
 };
+
+interface ShownCard {
+  kind: FormCard;
+  shownFor: ProfileV2;
+  reason: string;
+}
 
 /** Creates, duplicates, edits and imports a preset. */
 export function PresetManagerPage() {
@@ -52,30 +61,48 @@ export function PresetManagerPage() {
   // The preset handed in: a new one (empty title) unless the page was opened with one.
   const [handedIn] = useState<ProfileV2>(() => presetFrom(state));
   const [form, setForm] = useState<ProfileV2>(handedIn);
-  const [card, setCard] = useState<FormCard | null>(null);
+  // The card shown, with the form it was shown for and, for a refused save, the program's reason.
+  const [card, setCard] = useState<ShownCard | null>(null);
+  const show = (kind: FormCard, shownFor: ProfileV2, reason = '') => setCard({ kind, shownFor, reason });
 
   useEffect(
     () =>
       listen('import_profile', (payload) => {
-        if (payload === 'JSON Error') setCard('import');
-        else if (typeof payload === 'object' && payload !== null) setForm(presetFrom(payload));
+        if (payload === 'JSON Error') {
+          setCard({ kind: 'import', shownFor: emptyProfile(), reason: '' });
+        } else if (typeof payload === 'object' && payload !== null) {
+          setForm(presetFrom(payload));
+          setCard(null);
+        }
       }),
     [],
   );
+
+  // A card closes by itself once the user has mended what it is about.
+  useEffect(() => {
+    setCard((current) =>
+      current && isCardMended(current.kind, form, current.shownFor, handedIn.profileName) ? null : current,
+    );
+  }, [form, handedIn.profileName]);
 
   const set = (fields: Partial<ProfileV2>) => setForm((current) => ({ ...current, ...fields }));
 
   const save = async () => {
     const decision = decideSave(handedIn.profileName, form);
     if (decision.action === 'card') {
-      setCard(decision.card);
+      show(decision.card, form);
       return;
     }
     if (decision.action === 'update') {
-      await invoke('update_profile', { profile: decision.profile }).catch((error: unknown) =>
-        console.error('update_profile:', error),
+      const refused = await invoke('update_profile', { profile: decision.profile }).then(
+        () => null,
+        (error: unknown) => {
+          console.error('update_profile:', error);
+          return rejectionText(error);
+        },
       );
-      await navigate({ to: '/' });
+      if (refused === null) await navigate({ to: '/' });
+      else show('saveFailed', form, refused);
       return;
     }
     const saved = await invoke('save_profile', { profile: decision.profile }).then(
@@ -86,16 +113,18 @@ export function PresetManagerPage() {
       },
     );
     if (saved) await navigate({ to: '/' });
-    else setCard('titleTaken');
+    else show('titleTaken', form);
   };
 
   // The card stands to the right of the panel, level with the field it is about.
   const cardBeside = (field: (typeof CARD_FIELD)[FormCard]) =>
-    card !== null && CARD_FIELD[card] === field ? (
+    card !== null && CARD_FIELD[card.kind] === field ? (
       <BesidePanel>
         <RedPopup
-          title={FORM_CARDS[card].title}
-          description={FORM_CARDS[card].description}
+          title={FORM_CARDS[card.kind].title}
+          description={
+            card.kind === 'saveFailed' ? saveFailedDescription(card.reason) : FORM_CARDS[card.kind].description
+          }
           showButtons={false}
           onClose={() => setCard(null)}
         />
