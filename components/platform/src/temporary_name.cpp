@@ -1,6 +1,8 @@
 #include "temporary_name.hpp"
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace platform {
 namespace {
@@ -13,7 +15,9 @@ bool continues_a_character(Native::value_type unit) {
   if constexpr (sizeof(unit) == 1) {
     return (static_cast<unsigned char>(unit) & 0xC0) == 0x80;
   } else {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
+    const auto code =
+        static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Native::value_type>>(unit));
+    return code >= 0xDC00 && code <= 0xDFFF;
   }
 }
 

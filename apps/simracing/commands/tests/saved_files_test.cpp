@@ -32,7 +32,7 @@ const Json kTrackList = Json::parse(kTrackText);
 std::multiset<std::string> titles_of(const shell::CommandResult& presets) {
   std::multiset<std::string> titles;
   if (presets) {
-    for (const Json& preset : *presets) titles.insert(preset["profileName"].get<std::string>());
+    for (const auto& preset : *presets) titles.insert(preset["profileName"].get<std::string>());
   }
   return titles;
 }
