@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
   const auto wall_before = std::chrono::steady_clock::now();
   {
     const auto acc_loop = concurrency::start_thread(
-        "ACC polling loop", [&](std::stop_token stop) { acc->poll(std::move(stop)); });
+        "poll-acc", [&](std::stop_token stop) { acc->poll(std::move(stop)); });
     const auto evo_loop = concurrency::start_thread(
-        "ACEVO polling loop", [&](std::stop_token stop) { evo->poll(std::move(stop)); });
+        "poll-acevo", [&](std::stop_token stop) { evo->poll(std::move(stop)); });
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
   }
   const double wall =

@@ -2,15 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "logging/testing/log_capture.hpp"
 
 namespace concurrency {
 namespace {
+
+// The name the calling thread shows in the system's tools; nothing where the system cannot say.
+std::optional<std::string> current_thread_name() {
+#ifdef _WIN32
+  using GetThreadDescriptionFunction = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  const auto describe = reinterpret_cast<GetThreadDescriptionFunction>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+  PWSTR text = nullptr;
+  if (!describe || FAILED(describe(GetCurrentThread(), &text))) return std::nullopt;
+  std::string name;
+  for (const wchar_t* unit = text; *unit != 0; ++unit) name += static_cast<char>(*unit);
+  LocalFree(text);
+  return name;
+#else
+  char name[kLongestThreadName + 1] = {};
+  if (pthread_getname_np(pthread_self(), name, sizeof name) != 0) return std::nullopt;
+  return name;
+#endif
+}
 
 class ThreadTest : public ::testing::Test {
  protected:
@@ -57,6 +84,24 @@ TEST_F(ThreadTest, BodyGetsTheThreadsStopToken) {
   }
   EXPECT_TRUE(stopped);
   EXPECT_TRUE(panics().empty());
+}
+
+TEST_F(ThreadTest, ThreadShowsItsNameCutToWhatTheSystemKeeps) {
+  struct Case {
+    std::string given;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"effects", "effects"},
+      {"telemetry-acevo", "telemetry-acevo"},
+      {"car state emitter", "car state emitt"},
+  };
+  for (const auto& c : cases) {
+    std::optional<std::string> seen;
+    start_thread(c.given, [&] { seen = current_thread_name(); }).join();
+    if (!seen) GTEST_SKIP() << "the system does not tell a thread's name";
+    EXPECT_EQ(*seen, c.shown) << c.given;
+  }
 }
 
 TEST_F(ThreadTest, ThrowingReporterDoesNotEndTheProcess) {

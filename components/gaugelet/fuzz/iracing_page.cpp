@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "gaugelet/iracing_client.hpp"
@@ -24,7 +25,15 @@ class FuzzPage final : public IRacingPageAccess {
   FuzzPage(std::vector<std::byte> bytes, std::stop_source stop)
       : bytes_(std::move(bytes)), stop_(std::move(stop)) {}
 
-  std::span<const std::byte> page() const override { return bytes_; }
+  std::size_t size() const override { return bytes_.size(); }
+  std::expected<void, std::string> read(std::size_t offset,
+                                        std::span<std::byte> into) const override {
+    if (offset > bytes_.size() || into.size() > bytes_.size() - offset) {
+      return std::unexpected(std::string("past the page's end"));
+    }
+    std::memcpy(into.data(), bytes_.data() + offset, into.size());
+    return {};
+  }
 
   void wait_for_data(std::chrono::milliseconds) override {
     if (++waits_ >= 3) stop_.request_stop();

@@ -7,12 +7,16 @@
 
 #include "concurrency/stop_wait.hpp"
 #include "concurrency/thread.hpp"
+#include "logging/rate_limit.hpp"
 #include "logging/targets.hpp"
 
 namespace gaugelet::ac_udp {
 namespace {
 
 logging::Target& log = logging::targets::telemetry_ac_udp_client;
+
+// How often a flood of datagrams that are no records is reported, at most.
+constexpr auto ignored_datagram_log_interval = std::chrono::seconds(5);
 
 std::string endpoint_text(const asio::ip::udp::endpoint& endpoint) {
   return fmt::format("{}:{}", endpoint.address().to_string(), endpoint.port());
@@ -70,8 +74,13 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
   // the buffer) is never taken for a record.
   std::array<std::byte, handshake_response_size + 1> buffer{};
   ClientState& state = *state_;
+  logging::RateLimit ignored_log(ignored_datagram_log_interval);
   while (!stop.stop_requested()) {
     auto received = socket_.receive(buffer, options_.receive_timeout, stop);
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto count = ignored_log.take_held_back(now)) {
+      log->debug("Ignored {} more datagrams that are no records", *count);
+    }
     if (!received) {
       switch (received.error().kind) {
         case UdpErrorKind::Stopped:
@@ -108,7 +117,7 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
 
     auto message = decode_datagram(std::span<const std::byte>(buffer.data(), received->size));
     if (!message) {
-      log->debug("Ignoring a datagram of {} bytes", received->size);
+      if (ignored_log.admit(now)) log->debug("Ignoring a datagram of {} bytes", received->size);
       continue;
     }
     records.send(*message);
@@ -126,7 +135,7 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
     } else {
       state.car.put(std::get<RtCarInfo>(*message));
     }
-    state.last_update.put(std::chrono::steady_clock::now());
+    state.last_update.put(now);
   }
   log->debug("Received shutdown signal");
 }

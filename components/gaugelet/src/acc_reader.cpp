@@ -1,7 +1,9 @@
 #include "gaugelet/acc_reader.hpp"
 
+#include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "gaugelet/acc_copy.hpp"
 
@@ -15,41 +17,73 @@ constexpr auto open_retry = 250ms;
 constexpr auto status_retry = 100ms;
 constexpr auto sample_poll = 2ms;
 
-// A 32-bit field of a live page, read as one access: the game may be writing it right now.
-std::int32_t load_i32(const platform::SharedMemory& page, std::size_t offset) {
-  const auto* field = reinterpret_cast<const std::int32_t*>(page.bytes().data() + offset);
-  return __atomic_load_n(field, __ATOMIC_ACQUIRE);
+// A 32-bit field of a live page, copied as it is now.
+std::expected<std::int32_t, std::string> read_i32(const platform::SharedMemory& page,
+                                                  std::size_t offset) {
+  std::int32_t value = 0;
+  if (auto read = page.read(offset, std::as_writable_bytes(std::span(&value, 1))); !read) {
+    return std::unexpected(std::move(read.error()));
+  }
+  return value;
+}
+
+// The graphics page's first two fields, copied in one read: it is polled every 2 ms.
+struct GraphicsHead {
+  std::int32_t packet_id;
+  std::int32_t status;
+};
+static_assert(packet_id_offset == 0 && graphics_status_offset == sizeof(std::int32_t));
+
+std::expected<GraphicsHead, std::string> read_graphics_head(const platform::SharedMemory& page) {
+  std::array<std::int32_t, 2> words{};
+  if (auto read = page.read(0, std::as_writable_bytes(std::span(words))); !read) {
+    return std::unexpected(std::move(read.error()));
+  }
+  return GraphicsHead{words[0], words[1]};
 }
 
 bool passes_status_test(bool ac_evo, std::int32_t status) {
   return acc_status_is_live(status) != ac_evo;
 }
 
+// A whole copy of a page's first N bytes; nothing when every copy was overlapped by a write.
 template <std::size_t N>
-std::optional<std::array<std::byte, N>> copy_page(const platform::SharedMemory& page) {
+std::expected<std::optional<std::array<std::byte, N>>, std::string> copy_page(
+    const platform::SharedMemory& page) {
   std::array<std::byte, N> copy;
-  const bool whole = copy_consistently(
-      [&] {
-        std::memcpy(copy.data(), page.bytes().data(), N);
+  const auto whole = copy_consistently(
+      [&]() -> std::expected<std::int32_t, std::string> {
+        if (auto read = page.read(0, copy); !read) return std::unexpected(std::move(read.error()));
         std::int32_t id;
         std::memcpy(&id, copy.data() + packet_id_offset, sizeof id);
         return id;
       },
-      [&] { return load_i32(page, packet_id_offset); });
-  if (!whole) return std::nullopt;
+      [&] { return read_i32(page, packet_id_offset); });
+  if (!whole) return std::unexpected(whole.error());
+  if (!*whole) return std::nullopt;
   return copy;
 }
 
-std::shared_ptr<const PhysicsSnapshot> take_physics(const platform::SharedMemory& page) {
-  auto copy = copy_page<physics_page_size>(page);
-  if (!copy) return nullptr;
-  return std::make_shared<const PhysicsSnapshot>(*convert_physics_page(*copy));
+// A new snapshot of a page; a null one when every copy was overlapped by a write.
+template <typename Snapshot, std::size_t N, typename Convert>
+std::expected<std::shared_ptr<const Snapshot>, std::string> take_snapshot(
+    const platform::SharedMemory& page, Convert convert) {
+  auto copy = copy_page<N>(page);
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!*copy) return nullptr;
+  return std::make_shared<const Snapshot>(*convert(**copy));
 }
 
-std::shared_ptr<const GraphicsSnapshot> take_graphics(const platform::SharedMemory& page) {
-  auto copy = copy_page<graphics_page_size>(page);
-  if (!copy) return nullptr;
-  return std::make_shared<const GraphicsSnapshot>(*convert_graphics_page(*copy));
+std::expected<std::shared_ptr<const PhysicsSnapshot>, std::string> take_physics(
+    const platform::SharedMemory& page) {
+  return take_snapshot<PhysicsSnapshot, physics_page_size>(
+      page, [](std::span<const std::byte> bytes) { return convert_physics_page(bytes); });
+}
+
+std::expected<std::shared_ptr<const GraphicsSnapshot>, std::string> take_graphics(
+    const platform::SharedMemory& page) {
+  return take_snapshot<GraphicsSnapshot, graphics_page_size>(
+      page, [](std::span<const std::byte> bytes) { return convert_graphics_page(bytes); });
 }
 
 // Why one connection attempt failed, and whether the bound ended (no retry then).
@@ -63,8 +97,8 @@ std::expected<platform::SharedMemory, Refused> open_page(const std::string& name
                                                          const WaitBound& bound) {
   auto page = open_shared_memory(name, open_retry, bound);
   if (!page) return std::unexpected(Refused{page.error(), true});
-  if (page->bytes().size() < layout) {
-    return std::unexpected(Refused{"\"" + name + "\" is " + std::to_string(page->bytes().size()) +
+  if (page->size() < layout) {
+    return std::unexpected(Refused{"\"" + name + "\" is " + std::to_string(page->size()) +
                                    " bytes, shorter than its layout of " + std::to_string(layout) +
                                    " bytes"});
   }
@@ -74,10 +108,11 @@ std::expected<platform::SharedMemory, Refused> open_page(const std::string& name
 std::expected<void, Refused> wait_for_status(bool ac_evo, const platform::SharedMemory& graphics,
                                              const WaitBound& bound) {
   while (true) {
-    const std::int32_t status = load_i32(graphics, graphics_status_offset);
-    if (passes_status_test(ac_evo, status)) return {};
+    const auto status = read_i32(graphics, graphics_status_offset);
+    if (!status) return std::unexpected(Refused{status.error()});
+    if (passes_status_test(ac_evo, *status)) return {};
     if (!bound.sleep(status_retry)) {
-      return std::unexpected(Refused{"the game's status is " + std::to_string(status), true});
+      return std::unexpected(Refused{"the game's status is " + std::to_string(*status), true});
     }
   }
 }
@@ -88,17 +123,24 @@ std::expected<SimSnapshot, Refused> first_snapshot(const platform::SharedMemory&
                                                    const StaticSnapshot& static_page,
                                                    const WaitBound& bound) {
   SimSnapshot snapshot{std::make_shared<const StaticSnapshot>(static_page), nullptr, nullptr};
-  while (!(snapshot.physics = take_physics(physics)) ||
-         !(snapshot.graphics = take_graphics(graphics))) {
+  while (true) {
+    auto physics_copy = take_physics(physics);
+    if (!physics_copy) return std::unexpected(Refused{physics_copy.error()});
+    auto graphics_copy = take_graphics(graphics);
+    if (!graphics_copy) return std::unexpected(Refused{graphics_copy.error()});
+    snapshot.physics = std::move(*physics_copy);
+    snapshot.graphics = std::move(*graphics_copy);
+    if (snapshot.physics && snapshot.graphics) return snapshot;
     if (!bound.sleep(sample_poll)) {
       return std::unexpected(Refused{"the pages changed during every copy", true});
     }
   }
-  return snapshot;
 }
 
 std::expected<StaticSnapshot, Refused> read_static(const platform::SharedMemory& page) {
-  auto snapshot = convert_static_page(page.bytes());
+  std::array<std::byte, static_page_size> copy;
+  if (auto read = page.read(0, copy); !read) return std::unexpected(Refused{read.error()});
+  auto snapshot = convert_static_page(copy);
   if (!snapshot) return std::unexpected(Refused{snapshot.error()});
   return *snapshot;
 }
@@ -162,25 +204,30 @@ std::expected<SharedMemoryReader, std::string> connect(Attempt attempt, const Pa
 struct ReaderAccess {
   static NextState next(SharedMemoryReader& reader, bool ac_evo, const WaitBound& bound) {
     while (true) {
-      if (!passes_status_test(ac_evo, load_i32(reader.graphics_, graphics_status_offset))) {
-        return NotLive{};
-      }
-      const bool physics_changed =
-          load_i32(reader.physics_, packet_id_offset) != reader.held_.physics->packet_id;
-      const bool graphics_changed =
-          load_i32(reader.graphics_, packet_id_offset) != reader.held_.graphics->packet_id;
+      const auto graphics_head = read_graphics_head(reader.graphics_);
+      if (!graphics_head) return Unreadable{graphics_head.error()};
+      if (!passes_status_test(ac_evo, graphics_head->status)) return NotLive{};
+      const auto physics_id = read_i32(reader.physics_, packet_id_offset);
+      if (!physics_id) return Unreadable{physics_id.error()};
+      const bool physics_changed = *physics_id != reader.held_.physics->packet_id;
+      const bool graphics_changed = graphics_head->packet_id != reader.held_.graphics->packet_id;
       if (physics_changed) {
-        if (auto physics = take_physics(reader.physics_)) {
-          reader.held_.physics = std::move(physics);
+        auto physics = take_physics(reader.physics_);
+        if (!physics) return Unreadable{physics.error()};
+        if (*physics) {
+          reader.held_.physics = std::move(*physics);
           if (graphics_changed) {
-            if (auto graphics = take_graphics(reader.graphics_))
-              reader.held_.graphics = std::move(graphics);
+            auto graphics = take_graphics(reader.graphics_);
+            if (!graphics) return Unreadable{graphics.error()};
+            if (*graphics) reader.held_.graphics = std::move(*graphics);
           }
           return reader.held_;
         }
       } else if (graphics_changed) {
-        if (auto graphics = take_graphics(reader.graphics_)) {
-          reader.held_.graphics = std::move(graphics);
+        auto graphics = take_graphics(reader.graphics_);
+        if (!graphics) return Unreadable{graphics.error()};
+        if (*graphics) {
+          reader.held_.graphics = std::move(*graphics);
           return reader.held_;
         }
       }

@@ -17,6 +17,9 @@ logging::Target& log = logging::targets::gaugelet_f1_24;
 
 logging::Target& state_log = logging::targets::gaugelet_f1_24_state;
 
+// How often a flood of bad datagrams is reported, at most, per kind.
+constexpr auto bad_datagram_log_interval = std::chrono::seconds(5);
+
 // One connection attempt; the error text says why it failed.
 std::expected<std::unique_ptr<F124Client>, std::string> attempt(const ConnectOptions& options,
                                                                 Clock::time_point deadline) {
@@ -36,7 +39,11 @@ std::expected<std::unique_ptr<F124Client>, std::string> attempt(const ConnectOpt
 }  // namespace
 
 F124Client::F124Client(UdpSocket socket, ClientTimings timings)
-    : socket_(std::move(socket)), timings_(timings) {}
+    : socket_(std::move(socket)),
+      timings_(timings),
+      no_header_log_(bad_datagram_log_interval),
+      truncated_log_(bad_datagram_log_interval),
+      player_out_of_range_log_(bad_datagram_log_interval) {}
 
 std::expected<F124State, UdpError> F124Client::receive_state() {
   return receive_state(timings_.receive_timeout);
@@ -46,13 +53,15 @@ std::expected<F124State, UdpError> F124Client::receive_state(Clock::duration max
   buffer_.fill(std::byte{0});
   auto received =
       socket_.receive(buffer_, std::min<Clock::duration>(max_wait, timings_.receive_timeout));
+  const Clock::time_point now = Clock::now();
+  log_held_back(now);
   if (!received) {
     if (received.error().kind != UdpErrorKind::TimedOut) {
       log->error("Socket error: {}", received.error().message);
       return std::unexpected(received.error());
     }
     log->error("Time out");
-    if (data_seen_ && Clock::now() - last_datagram_ < timings_.silence_limit) {
+    if (data_seen_ && now - last_datagram_ < timings_.silence_limit) {
       state_ = F124State{};
       return state_;
     }
@@ -60,25 +69,44 @@ std::expected<F124State, UdpError> F124Client::receive_state(Clock::duration max
   }
 
   data_seen_ = true;
-  last_datagram_ = Clock::now();
+  last_datagram_ = now;
   const std::span<const std::byte> datagram(buffer_.data(), received->size);
-  switch (apply_f1_24_datagram(state_, datagram)) {
+  log_bad_datagram(apply_f1_24_datagram(state_, datagram), datagram.size(), now);
+  return state_;
+}
+
+void F124Client::log_bad_datagram(PacketOutcome outcome, std::size_t size, Clock::time_point now) {
+  switch (outcome) {
     case PacketOutcome::NoHeader:
-      state_log->error("No header");
+      if (no_header_log_.admit(now)) state_log->error("No header");
       break;
     case PacketOutcome::Truncated:
-      state_log->debug("Skipping a truncated packet of {} bytes", datagram.size());
+      if (truncated_log_.admit(now)) {
+        state_log->debug("Skipping a truncated packet of {} bytes", size);
+      }
       break;
     case PacketOutcome::PlayerOutOfRange:
-      state_log->debug("Skipping a packet whose player car lies outside its {} bytes",
-                       datagram.size());
+      if (player_out_of_range_log_.admit(now)) {
+        state_log->debug("Skipping a packet whose player car lies outside its {} bytes", size);
+      }
       break;
     case PacketOutcome::CarTelemetry:
     case PacketOutcome::MotionEx:
     case PacketOutcome::OtherPacket:
       break;
   }
-  return state_;
+}
+
+void F124Client::log_held_back(Clock::time_point now) {
+  if (const auto count = no_header_log_.take_held_back(now)) {
+    state_log->error("No header: {} more datagrams too short for a header", *count);
+  }
+  if (const auto count = truncated_log_.take_held_back(now)) {
+    state_log->debug("Skipped {} more truncated packets", *count);
+  }
+  if (const auto count = player_out_of_range_log_.take_held_back(now)) {
+    state_log->debug("Skipped {} more packets whose player car lies outside them", *count);
+  }
 }
 
 std::expected<std::unique_ptr<F124Client>, ConnectEnd> connect_f1_24(const ConnectOptions& options,

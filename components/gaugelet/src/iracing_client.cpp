@@ -3,7 +3,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <exception>
 #include <sstream>
 
@@ -25,11 +25,29 @@ IRacingReadError refused(std::string message) {
   return {IRacingReadError::Kind::PageRefused, std::move(message)};
 }
 
+IRacingReadError unreadable(std::string message) {
+  return {IRacingReadError::Kind::Unreadable, std::move(message)};
+}
+
+// The bytes of `range`, copied from the page as it is now.
+std::expected<void, IRacingReadError> read_range(const IRacingPageAccess& access,
+                                                 IRacingLayout::Range range,
+                                                 std::vector<std::byte>& into) {
+  into.resize(range.length);
+  if (auto read = access.read(range.offset, into); !read) {
+    return std::unexpected(unreadable(std::move(read.error())));
+  }
+  return {};
+}
+
 }  // namespace
 
 std::expected<IRacingClient, std::string> IRacingClient::attach(
     std::unique_ptr<IRacingPageAccess> access, WallClock wall_clock) {
-  const auto header = read_iracing_header(access->page());
+  // A page too small for a header is refused by the header's own check.
+  std::vector<std::byte> head(std::min(access->size(), kIRacingHeaderSize));
+  if (auto read = access->read(0, head); !read) return std::unexpected(read.error());
+  const auto header = read_iracing_header(head);
   if (!header) return std::unexpected(header.error());
   if (header->ver != kIRacingVersion) {
     return std::unexpected(fmt::format("iRacing SDK version mismatch: expected {}, received {}",
@@ -48,8 +66,16 @@ bool IRacingClient::connected_with(std::int32_t status) const {
   return now >= *last_update_ && now - *last_update_ < kStallLimit;
 }
 
+std::expected<IRacingHeader, IRacingReadError> IRacingClient::read_header() const {
+  std::array<std::byte, kIRacingHeaderSize> bytes;
+  if (auto read = access_->read(0, bytes); !read) {
+    return std::unexpected(unreadable(std::move(read.error())));
+  }
+  return *read_iracing_header(bytes);
+}
+
 bool iracing_connected(const IRacingClient& client) {
-  const auto header = read_iracing_header(client.access_->page());
+  const auto header = client.read_header();
   return header && client.connected_with(header->status);
 }
 
@@ -57,15 +83,15 @@ IRacingClient::PassResult IRacingClient::read_pass() {
   // A buffer the game rewrites while it is copied is taken again once; if that copy is torn too,
   // the sample is skipped.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const auto page = access_->page();
-    const auto header = read_iracing_header(page);
-    if (!header) return refused(header.error());
+    const auto header = read_header();
+    if (!header) return header.error();
     if (!connected_with(header->status)) {
       return IRacingReadError{IRacingReadError::Kind::NotConnected, "iRacing is not connected"};
     }
-    const auto layout = check_iracing_layout(*header, page.size());
+    const auto layout = check_iracing_layout(*header, access_->size());
     if (!layout) return refused(layout.error());
-    auto vars = var_table(page, *layout);
+    auto vars = var_table(*layout);
+    if (!vars) return vars.error();
 
     const std::size_t newest = layout->newest_buffer();
     const std::int32_t tick = layout->newest_tick();
@@ -74,39 +100,45 @@ IRacingClient::PassResult IRacingClient::read_pass() {
       return NothingNew{};
     }
 
-    const auto range = layout->buffer(newest);
-    const auto source = page.subspan(range.offset, range.length);
-    std::vector<std::byte> data(source.begin(), source.end());
-    std::atomic_thread_fence(std::memory_order_acquire);
-    const auto after = read_iracing_header(access_->page());
-    if (!after || after->var_buf[newest].tick_count != tick) continue;
+    std::vector<std::byte> data;
+    if (auto copied = read_range(*access_, layout->buffer(newest), data); !copied) {
+      return copied.error();
+    }
+    const auto after = read_header();
+    if (!after) return after.error();
+    if (after->var_buf[newest].tick_count != tick) continue;
 
     last_tick_ = tick;
     last_update_ = wall_clock_();
-    auto session = session_info(page, *layout, header->session_info_update);
-    return IRacingFrame{std::move(data), *header, std::move(vars), std::move(session)};
+    auto session = session_info(*layout, header->session_info_update);
+    if (!session) return session.error();
+    return IRacingFrame{std::move(data), *header, std::move(*vars), std::move(*session)};
   }
   return NothingNew{};
 }
 
-std::shared_ptr<const VarTable> IRacingClient::var_table(std::span<const std::byte> page,
-                                                         const IRacingLayout& layout) {
-  const auto range = layout.var_table();
-  const auto bytes = page.subspan(range.offset, range.length);
-  if (!var_table_ || !std::ranges::equal(bytes, var_table_bytes_)) {
-    var_table_bytes_.assign(bytes.begin(), bytes.end());
+std::expected<std::shared_ptr<const VarTable>, IRacingReadError> IRacingClient::var_table(
+    const IRacingLayout& layout) {
+  if (auto copied = read_range(*access_, layout.var_table(), var_table_scratch_); !copied) {
+    return std::unexpected(copied.error());
+  }
+  if (!var_table_ || var_table_scratch_ != var_table_bytes_) {
+    var_table_bytes_.swap(var_table_scratch_);
     var_table_ = std::make_shared<const VarTable>(read_var_table(var_table_bytes_));
   }
   return var_table_;
 }
 
-std::shared_ptr<const YAML::Node> IRacingClient::session_info(std::span<const std::byte> page,
-                                                              const IRacingLayout& layout,
-                                                              std::int32_t update) {
+std::expected<std::shared_ptr<const YAML::Node>, IRacingReadError> IRacingClient::session_info(
+    const IRacingLayout& layout, std::int32_t update) {
   if (session_info_ && session_info_->update == update) return session_info_->document;
 
   const auto range = layout.session_info();
-  const std::string text = decode_cp1252(page.subspan(range.offset, range.length), range.length);
+  std::vector<std::byte> bytes;
+  if (auto copied = read_range(*access_, range, bytes); !copied) {
+    return std::unexpected(copied.error());
+  }
+  const std::string text = decode_cp1252(bytes, range.length);
   std::shared_ptr<const YAML::Node> document;
   // Only the first document is parsed: asking the YAML reader for every document loops without
   // end on some malformed texts (a stray "," at the top, for one).

@@ -20,7 +20,11 @@ class PlatformPageAccess final : public IRacingPageAccess {
   PlatformPageAccess(platform::SharedMemory page, platform::NamedEvent event)
       : page_(std::move(page)), event_(std::move(event)) {}
 
-  std::span<const std::byte> page() const override { return page_.bytes(); }
+  std::size_t size() const override { return page_.size(); }
+  std::expected<void, std::string> read(std::size_t offset,
+                                        std::span<std::byte> into) const override {
+    return page_.read(offset, into);
+  }
 
   void wait_for_data(std::chrono::milliseconds timeout) override {
     // A broken event must not turn the reader's waits into a busy loop.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "concurrency/testing/eventually.hpp"
+#include "logging/targets.hpp"
+#include "logging/testing/log_capture.hpp"
 
 namespace gaugelet::ac_udp {
 namespace {
@@ -89,6 +91,29 @@ TEST(AcUdpClient, HandshakesSubscribesAndPublishesCarRecords) {
     return car && car->speed_kmh == 90.0f;
   }));
   EXPECT_TRUE((*client)->state().lap.has_value());
+}
+
+// Datagrams that are no records (of no record's size) cost one log line and a count every few
+// seconds, not a line each; the records among them are still published.
+TEST(AcUdpClient, AFloodOfOddDatagramsIsLoggedAtABoundedRate) {
+  TestGame game;
+  logging::testing::LogCapture log({logging::targets::telemetry_ac_udp_client.name()},
+                                   spdlog::level::debug);
+  auto client = AssettoCorsaUdpClient::start(fast_options(game.endpoint(), 1000ms));
+  ASSERT_TRUE(client.has_value()) << client.error();
+  auto receiver = (*client)->subscribe();
+  EXPECT_EQ(game.next_request(), static_cast<int>(Operation::Handshake));
+  game.send(handshake_response_size);
+  EXPECT_EQ(game.next_request(), static_cast<int>(Operation::Subscribe));
+
+  for (int i = 0; i < 2000; ++i) game.send(7);
+  // The flood may fill the client's receive queue: the record is sent until it is taken.
+  ASSERT_TRUE(eventually([&] {
+    game.send_car(120.0f);
+    const auto car = (*client)->state().car.get();
+    return car && car->speed_kmh == 120.0f;
+  }));
+  EXPECT_EQ(log.count("Ignoring a datagram of 7 bytes"), 1u);
 }
 
 TEST(AcUdpClient, SilenceAfterAHandshakeStartsOver) {

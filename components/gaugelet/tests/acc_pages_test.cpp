@@ -177,7 +177,7 @@ TEST(AccPages, CopiesOverlappedByAWriteAreRetakenOnceThenGivenUp) {
   };
   for (const Case& c : cases) {
     int copies = 0;
-    const bool kept = copy_consistently([&] { return c.copied_ids[copies++]; },
+    const auto kept = copy_consistently([&] { return c.copied_ids[copies++]; },
                                         [&] { return c.page_ids[copies - 1]; });
     EXPECT_EQ(kept, c.kept);
     EXPECT_EQ(copies, c.copies);

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "gaugelet/f1_24_settings.hpp"
+#include "logging/targets.hpp"
+#include "logging/testing/log_capture.hpp"
 
 namespace gaugelet::f1_24 {
 namespace {
@@ -166,6 +168,31 @@ TEST_F(F124ClientTest, SilenceGivesZeroSnapshotsThenAnError) {
     }
   }
   EXPECT_TRUE(speed.has_value());
+}
+
+// Anyone on the network can send to the port: a flood of datagrams too short for a header costs
+// a line or two of log, not one line each, and the game's packets among them are still read.
+TEST_F(F124ClientTest, AFloodOfHeaderlessDatagramsIsLoggedAtABoundedRate) {
+  auto socket = UdpSocket::bind({asio::ip::address_v4::loopback(), port_});
+  ASSERT_TRUE(socket.has_value());
+  F124Client client(std::move(*socket), fast_options().timings);
+  auto sender = UdpSocket::bind({asio::ip::address_v4::loopback(), 0});
+  const asio::ip::udp::endpoint target{asio::ip::address_v4::loopback(), port_};
+  logging::testing::LogCapture log(logging::targets::gaugelet_f1_24_state);
+
+  const std::vector<std::byte> garbage(5);
+  for (std::uint16_t i = 1; i <= 2000; ++i) {
+    ASSERT_TRUE(sender->send_to(garbage, target).has_value());
+    ASSERT_TRUE(client.receive_state().has_value());
+    if (i % 100 == 0) {
+      ASSERT_TRUE(sender->send_to(car_telemetry_packet(i), target).has_value());
+      const auto state = client.receive_state();
+      ASSERT_TRUE(state.has_value());
+      EXPECT_EQ(state->car_telemetry.speed, i);
+    }
+  }
+  EXPECT_EQ(log.count("No header"), 1u);
+  EXPECT_LE(log.lines().size(), 2u);  // the first, and a count if the flood outlasted a period
 }
 
 TEST_F(F124ClientTest, ATimeOutBeforeAnyDatagramIsAnError) {

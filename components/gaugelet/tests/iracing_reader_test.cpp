@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gaugelet/iracing_client.hpp"
+#include "gaugelet/testing/memory_page_access.hpp"
 #include "logging/targets.hpp"
 #include "logging/testing/log_capture.hpp"
 
@@ -80,6 +81,8 @@ class TestPage {
     put(kSessionInfoUpdate, update);
   }
 
+  std::size_t buffer_offset(std::size_t slot) const { return buffers_ + slot * kBufLenBytes; }
+
   // The game's way of publishing a sample: fill a buffer, then give it its tick.
   void publish(std::size_t slot, std::int32_t tick, float speed) {
     put(buffers_ + slot * kBufLenBytes, speed);
@@ -95,23 +98,22 @@ class TestPage {
   std::vector<std::byte> bytes;
 };
 
-class FakeAccess final : public IRacingPageAccess {
+// Each read can be watched: `on_read` sees its offset and length before the copy is made.
+class FakeAccess final : public testing::MemoryPageAccess {
  public:
-  explicit FakeAccess(TestPage& page) : page_(page) {}
+  explicit FakeAccess(TestPage& page) : MemoryPageAccess(page.bytes) {}
 
-  std::span<const std::byte> page() const override {
-    ++page_calls;
-    if (on_page) on_page(page_calls);
-    return page_.bytes;
+  std::expected<void, std::string> read(std::size_t offset,
+                                        std::span<std::byte> into) const override {
+    if (on_read) on_read(offset, into.size());
+    return MemoryPageAccess::read(offset, into);
   }
   void wait_for_data(milliseconds timeout) override {
     waits.push_back(timeout);
     if (on_wait) on_wait(waits.size());
   }
 
-  TestPage& page_;
-  mutable int page_calls = 0;
-  std::function<void(int)> on_page;
+  std::function<void(std::size_t, std::size_t)> on_read;
   std::function<void(std::size_t)> on_wait;
   std::vector<milliseconds> waits;
 };
@@ -258,12 +260,14 @@ TEST_F(IRacingReader, TornCopiesAreTakenAgainOrSkipped) {
   auto client = IRacingClient::attach(std::move(access)).value();
   ASSERT_FALSE(read_iracing_frame(client, steady_clock::now()));  // notes tick 1
 
-  // Pass 1: the game rewrites the buffer after the first copy (page calls alternate between
-  // "read" and "re-check"), so the second copy is taken.
+  // Pass 1: the game publishes between the read of the header and the copy of the buffer, so the
+  // copy does not match the header and is taken again.
+  const std::size_t buffer = single.buffer_offset(0);
   single.publish(0, 2, 2.0f);
-  const int base = game.page_calls;
-  game.on_page = [&](int call) {
-    if (call == base + 2) single.publish(0, 3, 3.0f);
+  int buffer_reads = 0;
+  game.on_read = [&](std::size_t offset, std::size_t) {
+    if (offset != buffer) return;
+    if (++buffer_reads == 1) single.publish(0, 3, 3.0f);
   };
   auto frame = read_iracing_frame(client, steady_clock::now());
   ASSERT_TRUE(frame);
@@ -272,16 +276,52 @@ TEST_F(IRacingReader, TornCopiesAreTakenAgainOrSkipped) {
 
   // Pass 2: both copies are torn; the sample is skipped and the next clean one is returned.
   single.publish(0, 4, 4.0f);
-  const int next = game.page_calls;
-  game.on_page = [&](int call) {
-    if (call == next + 2) single.publish(0, 5, 5.0f);
-    if (call == next + 4) single.publish(0, 6, 6.0f);
+  buffer_reads = 0;
+  game.on_read = [&](std::size_t offset, std::size_t) {
+    if (offset != buffer) return;
+    ++buffer_reads;
+    if (buffer_reads == 1) single.publish(0, 5, 5.0f);
+    if (buffer_reads == 2) single.publish(0, 6, 6.0f);
   };
-  game.on_wait = [&](std::size_t) { game.on_page = nullptr; };
+  game.on_wait = [&](std::size_t) { game.on_read = nullptr; };
   frame = read(client);
   ASSERT_TRUE(frame);
   EXPECT_EQ(read_var_f32(*frame, "Speed"), 6.0f);
   EXPECT_EQ(frame->header.var_buf[0].tick_count, 6);
+}
+
+// Whoever made the page may shrink it while the client reads: whichever part the client reads
+// next past the new end, the read ends with the page unreadable and the game counts as gone.
+TEST_F(IRacingReader, AShrunkPageIsUnreadable) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    bool header_gone;  // the connected test reads the header alone
+  };
+  const Case cases[] = {
+      {"emptied", 0, true},
+      {"header cut", 100, true},
+      {"variable table cut", 200, false},
+      {"data buffers cut", page.buffer_offset(0) + 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPage shrinking{kSpeedOnly};
+    shrinking.publish(0, 1, 1.0f);
+    auto access = std::make_unique<FakeAccess>(shrinking);
+    FakeAccess& game = *access;
+    auto client = IRacingClient::attach(std::move(access)).value();
+    game.on_wait = [&](std::size_t) { shrinking.publish(0, 2, 2.0f); };
+    ASSERT_TRUE(read(client));
+
+    shrinking.publish(0, 3, 3.0f);  // a new sample, so that the data buffer is read too
+    shrinking.bytes.resize(c.size);
+    game.on_wait = [&](std::size_t) { FAIL() << "waited on a shrunk page"; };
+    const auto frame = read(client);
+    ASSERT_FALSE(frame);
+    EXPECT_EQ(frame.error().kind, IRacingReadError::Kind::Unreadable) << frame.error().message;
+    EXPECT_EQ(iracing_connected(client), !c.header_gone);
+  }
 }
 
 TEST_F(IRacingReader, InconsistentPagesAreRefused) {

@@ -90,7 +90,7 @@ class SdlOutputStream final : public OutputStream {
     }
     if (!watcher_.joinable()) {
       watcher_ = concurrency::start_thread(
-          "audio device watcher", [this](std::stop_token stop) { watch(std::move(stop)); });
+          "device watcher", [this](std::stop_token stop) { watch(std::move(stop)); });
     }
     return {};
   }

@@ -35,7 +35,7 @@ inline std::string base_of(const std::string& name) { return name.substr(std::st
 
 class TestPage {
  public:
-  TestPage(const std::string& name, std::size_t size) : size_(size) {
+  TestPage(const std::string& name, std::size_t size) {
 #ifdef _WIN32
     const std::string base = "Local\\" + base_of(name);
     handle_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -45,13 +45,9 @@ class TestPage {
     if (!view_) throw std::runtime_error("MapViewOfFile failed");
 #else
     object_ = "/" + base_of(name);
-    const int fd = shm_open(object_.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
-    if (fd < 0) throw std::runtime_error("shm_open failed");
-    if (ftruncate(fd, static_cast<off_t>(size)) != 0) throw std::runtime_error("ftruncate failed");
-    void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
-    if (view == MAP_FAILED) throw std::runtime_error("mmap failed");
-    view_ = static_cast<std::byte*>(view);
+    fd_ = shm_open(object_.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    if (fd_ < 0) throw std::runtime_error("shm_open failed");
+    resize(size);
 #endif
   }
   TestPage(const TestPage&) = delete;
@@ -61,21 +57,35 @@ class TestPage {
     UnmapViewOfFile(view_);
     CloseHandle(handle_);
 #else
-    munmap(view_, size_);
+    close(fd_);
     shm_unlink(object_.c_str());
 #endif
   }
 
+  // Written through the descriptor on POSIX, where the page may be resized under a mapping.
   void write(std::size_t offset, const void* data, std::size_t length) {
+#ifdef _WIN32
     std::memcpy(view_ + offset, data, length);
+#else
+    if (pwrite(fd_, data, length, static_cast<off_t>(offset)) != static_cast<ssize_t>(length)) {
+      throw std::runtime_error("pwrite failed");
+    }
+#endif
   }
 
+#ifndef _WIN32
+  // Shrinks or grows the page, as a game may at any time (a section on Windows cannot).
+  void resize(std::size_t size) {
+    if (ftruncate(fd_, static_cast<off_t>(size)) != 0) throw std::runtime_error("ftruncate failed");
+  }
+#endif
+
  private:
-  std::size_t size_;
-  std::byte* view_ = nullptr;
 #ifdef _WIN32
+  std::byte* view_ = nullptr;
   HANDLE handle_ = nullptr;
 #else
+  int fd_ = -1;
   std::string object_;
 #endif
 };

@@ -2,14 +2,27 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "concurrency/thread.hpp"
 
 namespace telemetry {
 namespace {
+
+// "poll-" and the source's kind in lower case, blanks as dashes ("poll-f1-24"): short enough for
+// the system to show whole.
+std::string polling_thread_name(std::string_view kind) {
+  std::string name = "poll-";
+  for (const char c : kind) {
+    name += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return name;
+}
 
 void run_polling_loop(std::stop_token stop, TelemetrySource& source) {
   try {
@@ -26,11 +39,11 @@ PollingLoops::PollingLoops(std::span<const std::unique_ptr<TelemetrySource>> sou
     if (!source->is_live()) continue;
     source->reset_for_search();
     try {
-      loops_.push_back(Loop{source.get(), concurrency::start_thread(
-                                              fmt::format("{} polling loop", source->kind_text()),
-                                              [&source = *source](std::stop_token stop) {
-                                                run_polling_loop(std::move(stop), source);
-                                              })});
+      loops_.push_back(
+          Loop{source.get(), concurrency::start_thread(polling_thread_name(source->kind_text()),
+                                                       [&source = *source](std::stop_token stop) {
+                                                         run_polling_loop(std::move(stop), source);
+                                                       })});
     } catch (const std::system_error& error) {
       throw std::runtime_error(fmt::format("failed to spawn thread: {}", error.what()));
     }

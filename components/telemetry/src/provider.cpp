@@ -14,7 +14,7 @@ TelemetryProvider::TelemetryProvider(std::vector<std::unique_ptr<TelemetrySource
       telemetry_tx_(concurrency::Broadcast<TelemetryMessage>::create(broadcast_capacity)) {
   provider_log->info("check for tele");
   provider_log->debug("Check source");
-  worker_ = concurrency::start_thread("telemetry provider",
+  worker_ = concurrency::start_thread("telemetry",
                                       [this](std::stop_token stop) { run(std::move(stop)); });
 }
 

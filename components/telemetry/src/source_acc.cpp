@@ -66,6 +66,12 @@ class PageSessionReader final : public SessionReader {
 
     acc::NextState next = variant_.next_state(*reader, acc::WaitBound(deadline));
     if (std::holds_alternative<acc::WaitEnded>(next)) return FetchTimedOut{};
+    // A page that can no longer be read ends the session as a vanished game does; the reader is
+    // dropped, and the next search connects anew once the game's pages are whole again.
+    if (const auto* unreadable = std::get_if<acc::Unreadable>(&next)) {
+      return TelemetryError{"could not get sim state: " + unreadable->reason,
+                            TelemetryErrorKind::TelemetryReadError};
+    }
     if (std::holds_alternative<acc::NotLive>(next)) {
       shared_->reader.put(std::move(*reader));
       return TelemetryError{"could not get sim state", TelemetryErrorKind::TelemetryReadError};
@@ -124,8 +130,11 @@ class PageSource final : public TelemetrySource {
     auto reader = variant_.connect(pages_, connect_retry_delay, bound);
     if (reader) {
       log.debug("connected to {}", variant_.log_name);
-      if (std::holds_alternative<acc::WaitEnded>(variant_.next_state(*reader, bound))) {
+      const acc::NextState next = variant_.next_state(*reader, bound);
+      if (std::holds_alternative<acc::WaitEnded>(next)) {
         reader = std::unexpected("no new sample after connecting");
+      } else if (const auto* unreadable = std::get_if<acc::Unreadable>(&next)) {
+        reader = std::unexpected(unreadable->reason);
       }
     }
     if (stop.stop_requested()) return;

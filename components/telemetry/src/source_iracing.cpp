@@ -37,10 +37,14 @@ class IRacingSessionReader final : public SessionReader {
 
     auto frame = gaugelet::read_iracing_frame(*client, deadline);
     if (!frame) {
-      if (frame.error().kind == IRacingReadError::Kind::Abandoned) return FetchTimedOut{};
-      slots_->client.put(std::move(*client));
+      const IRacingReadError::Kind kind = frame.error().kind;
+      if (kind == IRacingReadError::Kind::Abandoned) return FetchTimedOut{};
+      // A page that can no longer be read ends the session as a vanished game does; its client
+      // is dropped, and the next search connects anew once the page is whole again.
+      if (kind != IRacingReadError::Kind::Unreadable) slots_->client.put(std::move(*client));
       std::string message = "could not get sim state";
-      if (frame.error().kind == IRacingReadError::Kind::PageRefused) {
+      if (kind == IRacingReadError::Kind::PageRefused ||
+          kind == IRacingReadError::Kind::Unreadable) {
         message += ": " + frame.error().message;
       }
       return TelemetryError{std::move(message), TelemetryErrorKind::TelemetryReadError};

@@ -417,9 +417,9 @@ TEST_F(ProviderTest, AFetchThatThrowsIsReportedAsAPanicOfTheProviderThread) {
   provider.reset();
   concurrency::set_panic_reporter({});
   ASSERT_EQ(panics.size(), 1u);
-  EXPECT_EQ(panics[0].thread, "telemetry provider");
+  EXPECT_EQ(panics[0].thread, "telemetry");
   EXPECT_EQ(panics[0].message, "scripted fetch failure");
-  EXPECT_EQ(panic_log.count("thread 'telemetry provider' panicked: scripted fetch failure"), 1u);
+  EXPECT_EQ(panic_log.count("thread 'telemetry' panicked: scripted fetch failure"), 1u);
 }
 
 struct ShutdownCase {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "concurrency/stop_wait.hpp"
+#include "gaugelet/testing/memory_page_access.hpp"
 #include "telemetry/sources/iracing_source.hpp"
 
 namespace telemetry {
@@ -51,12 +52,11 @@ class MiniPage {
 };
 
 // The game publishes one sample per wait while `live`; otherwise the waits pass idle.
-class FakeGame final : public gaugelet::IRacingPageAccess {
+class FakeGame final : public gaugelet::testing::MemoryPageAccess {
  public:
   explicit FakeGame(std::shared_ptr<MiniPage> page, std::shared_ptr<std::atomic<bool>> live)
-      : page_(std::move(page)), live_(std::move(live)) {}
+      : MemoryPageAccess(page->bytes), page_(std::move(page)), live_(std::move(live)) {}
 
-  std::span<const std::byte> page() const override { return page_->bytes; }
   void wait_for_data(std::chrono::milliseconds timeout) override {
     if (*live_) {
       page_->publish(25.0f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -20,15 +21,25 @@ acc::WaitBound within(Clock::duration duration, std::stop_token stop = {}) {
   return acc::WaitBound(Clock::now() + duration, std::move(stop));
 }
 
-// How many mappings of this process show the page (the test's own writer holds one).
-int mappings_of(const std::string& windows_name) {
+// How many mappings and open descriptors of this process show the page (the test's own writer
+// holds one mapping).
+int holds_of(const std::string& windows_name) {
   std::ifstream maps("/proc/self/maps");
   const std::string object = "/" + windows_name.substr(6);
   int count = 0;
   for (std::string line; std::getline(maps, line);) {
     if (line.ends_with(object)) ++count;
   }
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    if (std::filesystem::read_symlink(fd.path(), error).string().ends_with(object)) ++count;
+  }
   return count;
+}
+
+// The page file as the system shows it, to shrink it as a misbehaving writer could.
+std::filesystem::path page_file(const std::string& windows_name) {
+  return "/dev/shm/" + windows_name.substr(6);
 }
 
 struct Game {
@@ -85,6 +96,50 @@ TEST(AccReader, ConnectsAndReplacesOnlyThePagesWhosePacketIdChanged) {
       std::holds_alternative<acc::WaitEnded>(acc::next_ac_evo_state(*reader, within(20ms))));
 }
 
+// Whoever writes a page may shrink it: the reader's next read past the new end tells the page is
+// unreadable, where a read through a mapping would have ended the process with SIGBUS. The test's
+// own writer maps the pages: it writes to a cut page only within its first memory page, which the
+// cut keeps.
+TEST(AccReader, AShrunkPageIsUnreadableNotACrash) {
+  struct Case {
+    const char* what;
+    std::string acc::PageNames::*page;
+    std::size_t size;
+    bool new_sample;  // the cut page is read whole only when its packet_id changes
+  };
+  const Case cases[] = {
+      {"graphics emptied", &acc::PageNames::graphics, 0, false},
+      {"physics emptied", &acc::PageNames::physics, 0, false},
+      {"physics cut", &acc::PageNames::physics, 400, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game;
+    auto reader = acc::connect_acc(game.names, 1s, within(1s));
+    ASSERT_TRUE(reader.has_value()) << reader.error();
+    const std::string& name = game.names.*c.page;
+    const auto whole = std::filesystem::file_size(page_file(name));
+
+    std::filesystem::resize_file(page_file(name), c.size);
+    if (c.new_sample) {
+      ++game.physics.packet_id;
+      game.pages.write_physics(game.physics);
+    }
+    const auto next = acc::next_acc_state(*reader, within(1s));
+    ASSERT_TRUE(std::holds_alternative<acc::Unreadable>(next));
+    EXPECT_NE(std::get<acc::Unreadable>(next).reason.find(name), std::string::npos)
+        << std::get<acc::Unreadable>(next).reason;
+
+    // A new connection is refused while the page is short, and made once it is whole again.
+    EXPECT_FALSE(acc::connect_acc(game.names, 1s, within(100ms)).has_value());
+    std::filesystem::resize_file(page_file(name), whole);
+    game.pages.write_status(2);
+    game.pages.write_physics(game.physics);
+    game.pages.write_graphics(game.graphics);
+    EXPECT_TRUE(acc::connect_acc(game.names, 1s, within(1s)).has_value());
+  }
+}
+
 TEST(AccReader, StatusAndVersionDecideWhichReaderConnects) {
   const std::u16string lone_surrogate(1, char16_t{0xD800});
   struct Case {
@@ -139,18 +194,18 @@ TEST(AccReader, PagesShorterThanTheirLayoutAreRefusedWithoutReadingThem) {
   }
 }
 
-TEST(AccReader, AnAbandonedConnectLeavesNothingMapped) {
+TEST(AccReader, AnAbandonedConnectLeavesNothingOpen) {
   Game waiting(u"1.9", 0);  // ACC waits at the status step until the bound ends
-  ASSERT_EQ(mappings_of(waiting.names.graphics), 1);
+  ASSERT_EQ(holds_of(waiting.names.graphics), 1);
   auto reader = acc::connect_acc(waiting.names, 1s, within(250ms));
   ASSERT_FALSE(reader.has_value());
-  EXPECT_EQ(mappings_of(waiting.names.graphics), 1);
+  EXPECT_EQ(holds_of(waiting.names.graphics), 1);
 
   Game evo_waiting(u"", 2);  // AC Evo has mapped physics and graphics when it waits
   reader = acc::connect_ac_evo(evo_waiting.names, 1s, within(250ms));
   ASSERT_FALSE(reader.has_value());
-  EXPECT_EQ(mappings_of(evo_waiting.names.physics), 1);
-  EXPECT_EQ(mappings_of(evo_waiting.names.graphics), 1);
+  EXPECT_EQ(holds_of(evo_waiting.names.physics), 1);
+  EXPECT_EQ(holds_of(evo_waiting.names.graphics), 1);
 
   const auto missing = prefixed_page_names(testing::unique_prefix());
   reader = acc::connect_acc(missing, 1s, within(300ms));

@@ -10,6 +10,7 @@
 
 #include "drive.hpp"
 #include "gaugelet/iracing_client.hpp"
+#include "gaugelet/testing/memory_page_access.hpp"
 #include "page_writer.hpp"
 #include "recording_feed.hpp"
 #include "telemetry/car_state_json.hpp"
@@ -23,17 +24,15 @@ using namespace std::chrono_literals;
 using telemetry::CarState;
 
 // The page in plain memory; each wait publishes the next queued sample.
-class MemoryGame final : public gaugelet::IRacingPageAccess {
+class MemoryGame final : public gaugelet::testing::MemoryPageAccess {
  public:
   explicit MemoryGame(std::vector<std::byte>& page, PageWriter& writer, std::vector<Sample> queue)
-      : page_(page), writer_(writer), queue_(std::move(queue)) {}
-  std::span<const std::byte> page() const override { return page_; }
+      : MemoryPageAccess(page), writer_(writer), queue_(std::move(queue)) {}
   void wait_for_data(std::chrono::milliseconds) override {
     if (next_ < queue_.size()) writer_.publish(queue_[next_++]);
   }
 
  private:
-  std::vector<std::byte>& page_;
   PageWriter& writer_;
   std::vector<Sample> queue_;
   std::size_t next_ = 0;

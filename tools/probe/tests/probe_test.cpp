@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -211,6 +214,7 @@ class RunningProbe {
     return count;
   }
   void signal_group(int signal) const { ::kill(-group_, signal); }
+  pid_t pid() const { return child_; }
   // Waits for the first probe to end; its exit code, 128 + the signal that ended it, or -1 when
   // it did not end in time.
   int wait_for_exit() {
@@ -283,6 +287,37 @@ TEST(ProbeOnASeat, InterruptOrTerminateEndsAPlayingProbeCleanlyWithJsonOnlyOnIts
     ASSERT_TRUE(probe.outputs_closed());
     EXPECT_EQ(probe.count_in_err("stopping stream"), 1u) << probe.err();
     expect_json_lines_only(probe.out());
+  }
+}
+
+// The name of each thread of process `pid` but its main thread, as top and perf show them.
+std::vector<std::string> worker_thread_names(pid_t pid) {
+  std::vector<std::string> names;
+  const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(tasks, error)) {
+    if (task.path().filename() == std::to_string(pid)) continue;
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name)) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(ProbeOnASeat, EveryThreadOfAPlayingProbeHasAName) {
+  seat_capture::VirtualSeat seat(seat_capture::VirtualSeat::Kind::Seat);
+  RunningProbe probe({"--builtin", "ACC Game", "--play"});
+  ASSERT_TRUE(concurrency::testing::eventually([&] {
+    return probe.count_in_err("playing stream") > 0 && probe.out().size() > 1000;
+  })) << probe.err();
+  const std::vector<std::string> names = worker_thread_names(probe.pid());
+  std::string listed;
+  for (const auto& name : names) listed += "'" + name + "' ";
+  std::cout << "worker threads: " << listed << "\n";
+  EXPECT_GE(names.size(), 4u) << listed;  // at least telemetry, replay, effects and the stream
+  for (const auto& name : names) EXPECT_NE(name, "drevane-probe") << listed;
+  for (const std::string expected : {"telemetry", "replay", "effects", "output stream"}) {
+    EXPECT_NE(std::ranges::find(names, expected), names.end()) << expected << " in " << listed;
   }
 }
 

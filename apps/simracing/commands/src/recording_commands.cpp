@@ -62,14 +62,14 @@ CommandResult start_telemetry_recording(const RecordingContext& context) {
           auto [stop_sender, stop_receiver] = telemetry::RecorderStopChannel::create();
           try {
             // The recorder ends on its own when stopped; nobody joins it.
-            concurrency::start_thread("telemetry recorder",
-                                      [stop = std::move(stop_receiver),
-                                       telemetry = recorder->broadcast->subscribe_telemetry(),
-                                       folder = recorder->recordings_folder, session]() mutable {
-                                        telemetry::recorder_thread_main(
-                                            std::move(stop), std::move(telemetry), folder, session);
-                                      })
-                .detach();
+            concurrency::start_thread("recorder", [stop = std::move(stop_receiver),
+                                                   telemetry =
+                                                       recorder->broadcast->subscribe_telemetry(),
+                                                   folder = recorder->recordings_folder,
+                                                   session]() mutable {
+              telemetry::recorder_thread_main(std::move(stop), std::move(telemetry), folder,
+                                              session);
+            }).detach();
           } catch (const std::system_error& failure) {
             return reject(failure.code().message());
           }

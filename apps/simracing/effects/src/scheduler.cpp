@@ -6,7 +6,7 @@
 namespace effects {
 
 TimerThread::TimerThread()
-    : thread_(concurrency::start_thread("gear shift timer",
+    : thread_(concurrency::start_thread("gear shift",
                                         [this](std::stop_token stop) { run(std::move(stop)); })) {}
 
 TimerThread::~TimerThread() {

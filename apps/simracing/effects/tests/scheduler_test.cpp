@@ -60,7 +60,7 @@ TEST(TimerThread, ATaskThatThrowsIsReportedAsAPanicOfTheTimerThread) {
   TimerThread timer;
   timer.run_after(milliseconds(1), [] { throw std::runtime_error("release failed"); });
   ASSERT_TRUE(concurrency::testing::eventually([&] { return !recorder.panics().empty(); }));
-  EXPECT_EQ(recorder.panics()[0].thread, "gear shift timer");
+  EXPECT_EQ(recorder.panics()[0].thread, "gear shift");
   EXPECT_EQ(recorder.panics()[0].message, "release failed");
 }
 

@@ -47,12 +47,10 @@ BackgroundTasks setup_hook(std::shared_ptr<const SetupContext> context) {
   std::jthread setup = concurrency::start_thread(
       "setup", [context](std::stop_token stop) { setup_task(*context, std::move(stop)); });
   log->debug("CONTINUE");
-  std::jthread emitter =
-      concurrency::start_thread("car state emitter", [context](std::stop_token stop) {
-        car_state_emitter(context->app->state(), context->app->events(),
-                          context->timing.provider_poll, context->timing.car_state_tick,
-                          std::move(stop));
-      });
+  std::jthread emitter = concurrency::start_thread("emitter", [context](std::stop_token stop) {
+    car_state_emitter(context->app->state(), context->app->events(), context->timing.provider_poll,
+                      context->timing.car_state_tick, std::move(stop));
+  });
   log->debug("READY");
   return BackgroundTasks(std::move(setup), std::move(emitter));
 }

@@ -22,7 +22,7 @@ struct PageNames {
   std::string static_page = "Local\\acpmf_static";
 };
 
-// One connection: the physics and graphics pages stay mapped while it lives, with the latest
+// One connection: the physics and graphics pages stay open while it lives, with the latest
 // snapshot of each page and the static snapshot taken when it connected.
 class SharedMemoryReader {
  public:
@@ -41,7 +41,7 @@ class SharedMemoryReader {
 };
 
 // Opens a page, trying again every `retry_interval` until it exists or `bound` ends; the error
-// is the last failure's text. Pages are opened read-only and mapped whole.
+// is the last failure's text. Pages are opened read-only and read by copying.
 std::expected<platform::SharedMemory, std::string> open_shared_memory(
     const std::string& name, std::chrono::milliseconds retry_interval, const WaitBound& bound);
 
@@ -58,7 +58,11 @@ std::expected<SharedMemoryReader, std::string> connect_ac_evo(const PageNames& n
 struct NotLive {};
 // The bound ended before a new sample came.
 struct WaitEnded {};
-using NextState = std::variant<SimSnapshot, NotLive, WaitEnded>;
+// A page can no longer be read: the game shrank it. The connection is of no further use.
+struct Unreadable {
+  std::string reason;
+};
+using NextState = std::variant<SimSnapshot, NotLive, WaitEnded, Unreadable>;
 
 // Waits for a page's packet_id to change, polling every 2 ms, and returns the snapshots then
 // held: a changed page is copied anew, an unchanged one keeps its earlier snapshot.

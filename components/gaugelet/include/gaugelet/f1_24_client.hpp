@@ -9,6 +9,7 @@
 
 #include "gaugelet/f1_24_packets.hpp"
 #include "gaugelet/udp_socket.hpp"
+#include "logging/rate_limit.hpp"
 
 namespace gaugelet::f1_24 {
 
@@ -20,7 +21,9 @@ struct ClientTimings {
 };
 
 // Listens on the configured port and keeps the snapshot of packets 6 and 13. One user at a
-// time: the client moves between its owners.
+// time: the client moves between its owners. The port is open to every host of the network, so
+// datagrams that are no packets of the game are logged at a bounded rate: the first of each
+// kind, then a count every few seconds while more come.
 class F124Client {
  public:
   F124Client(UdpSocket socket, ClientTimings timings);
@@ -33,12 +36,19 @@ class F124Client {
   asio::ip::udp::endpoint local_endpoint() const { return socket_.local_endpoint(); }
 
  private:
+  void log_bad_datagram(PacketOutcome outcome, std::size_t size,
+                        std::chrono::steady_clock::time_point now);
+  void log_held_back(std::chrono::steady_clock::time_point now);
+
   UdpSocket socket_;
   ClientTimings timings_;
   F124State state_{};
   bool data_seen_ = false;
   std::chrono::steady_clock::time_point last_datagram_{};
   std::array<std::byte, 2048> buffer_{};
+  logging::RateLimit no_header_log_;
+  logging::RateLimit truncated_log_;
+  logging::RateLimit player_out_of_range_log_;
 };
 
 enum class ConnectEnd { TimedOut, Stopped };

@@ -19,12 +19,17 @@
 namespace gaugelet {
 
 // What a client reads from: the game's page, which the game rewrites while it is read, and the
-// event the game signals once per new sample.
+// event the game signals once per new sample. The page is read by copying: whoever made it may
+// shrink it at any time, and a read past its new end is an error, not a crash.
 class IRacingPageAccess {
  public:
   virtual ~IRacingPageAccess() = default;
-  // The whole page; its size stays the same for the life of the access.
-  virtual std::span<const std::byte> page() const = 0;
+  // The page's size when it was opened; the header's ranges are checked against it.
+  virtual std::size_t size() const = 0;
+  // Copies the page's bytes from `offset` into `into`, as they are now; an error text when the
+  // page no longer holds them all.
+  virtual std::expected<void, std::string> read(std::size_t offset,
+                                                std::span<std::byte> into) const = 0;
   // Returns when the game signals a new sample or after `timeout`, whichever comes first.
   virtual void wait_for_data(std::chrono::milliseconds timeout) = 0;
 };
@@ -34,6 +39,7 @@ struct IRacingReadError {
     NotConnected,  // the status bit is clear, or no new sample for 30 s
     PageRefused,   // the header contradicts the page; `message` says how
     Abandoned,     // the deadline passed or a stop was requested before a new sample came
+    Unreadable,    // the page can no longer be read (it shrank); the client is of no further use
   };
   Kind kind = Kind::NotConnected;
   std::string message;
@@ -67,15 +73,17 @@ class IRacingClient {
       IRacingClient& client, std::chrono::steady_clock::time_point deadline, std::stop_token stop);
 
   bool connected_with(std::int32_t status) const;
+  std::expected<IRacingHeader, IRacingReadError> read_header() const;
   PassResult read_pass();
-  std::shared_ptr<const VarTable> var_table(std::span<const std::byte> page,
-                                            const IRacingLayout& layout);
-  std::shared_ptr<const YAML::Node> session_info(std::span<const std::byte> page,
-                                                 const IRacingLayout& layout, std::int32_t update);
+  std::expected<std::shared_ptr<const VarTable>, IRacingReadError> var_table(
+      const IRacingLayout& layout);
+  std::expected<std::shared_ptr<const YAML::Node>, IRacingReadError> session_info(
+      const IRacingLayout& layout, std::int32_t update);
 
   std::unique_ptr<IRacingPageAccess> access_;
   WallClock wall_clock_;
   std::vector<std::byte> var_table_bytes_;
+  std::vector<std::byte> var_table_scratch_;  // the table as read in this pass
   std::shared_ptr<const VarTable> var_table_;
   std::optional<SessionInfoCache> session_info_;
   std::int32_t last_tick_ = INT32_MAX;

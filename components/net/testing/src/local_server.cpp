@@ -274,7 +274,7 @@ LocalServer::LocalServer(Script script) : state_(std::make_shared<State>()) {
   state_->script = std::move(script);
   state_->listener = listen_on_loopback(state_->port);
   state_->thread = concurrency::start_thread(
-      "local http server", [state = state_.get()](std::stop_token stop) { state->serve(stop); });
+      "http server", [state = state_.get()](std::stop_token stop) { state->serve(stop); });
 }
 
 LocalServer::~LocalServer() {

@@ -7,29 +7,32 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "object_name.hpp"
 
 namespace platform {
 
 struct SharedMemory::Impl {
-  const std::byte* view = nullptr;
-  std::size_t size = 0;
+  std::string name;
+  int fd;
+  std::size_t size;
 
-  Impl(const std::byte* v, std::size_t s) : view(v), size(s) {}
+  Impl(std::string n, int f, std::size_t s) : name(std::move(n)), fd(f), size(s) {}
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
-  ~Impl() { munmap(const_cast<std::byte*>(view), size); }
+  ~Impl() { close(fd); }
 };
 
 namespace {
 
-// Closes the descriptor once the page is mapped (or given up); the mapping keeps the object.
+// Closes the descriptor unless the page takes it over.
 struct Descriptor {
   int fd;
   ~Descriptor() {
     if (fd >= 0) close(fd);
   }
+  int release() { return std::exchange(fd, -1); }
 };
 
 std::string failure(std::string_view what, std::string_view name, int error) {
@@ -53,10 +56,8 @@ std::expected<SharedMemory, std::string> SharedMemory::open(std::string_view nam
   if (status.st_size <= 0) {
     return std::unexpected("shared memory \"" + std::string(name) + "\" is empty");
   }
-  const auto size = static_cast<std::size_t>(status.st_size);
-  void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor.fd, 0);
-  if (view == MAP_FAILED) return std::unexpected(failure("cannot map shared memory", name, errno));
-  return SharedMemory(std::make_unique<Impl>(static_cast<const std::byte*>(view), size));
+  return SharedMemory(std::make_unique<Impl>(std::string(name), descriptor.release(),
+                                             static_cast<std::size_t>(status.st_size)));
 }
 
 SharedMemory::SharedMemory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -64,9 +65,24 @@ SharedMemory::SharedMemory(SharedMemory&&) noexcept = default;
 SharedMemory& SharedMemory::operator=(SharedMemory&&) noexcept = default;
 SharedMemory::~SharedMemory() = default;
 
-std::span<const std::byte> SharedMemory::bytes() const {
-  if (!impl_) return {};
-  return {impl_->view, impl_->size};
+std::size_t SharedMemory::size() const { return impl_ ? impl_->size : 0; }
+
+std::expected<void, std::string> SharedMemory::read(std::size_t offset,
+                                                    std::span<std::byte> into) const {
+  if (!impl_) return std::unexpected(std::string("shared memory was moved away"));
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const ssize_t got =
+        pread(impl_->fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected(failure("cannot read shared memory", impl_->name, errno));
+    if (got == 0) {
+      return std::unexpected("shared memory \"" + impl_->name + "\" ends before byte " +
+                             std::to_string(offset + into.size()) + ": it shrank");
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return {};
 }
 
 }  // namespace platform

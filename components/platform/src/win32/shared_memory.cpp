@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <utility>
 
 #include "object_name.hpp"
@@ -68,9 +69,19 @@ SharedMemory::SharedMemory(SharedMemory&&) noexcept = default;
 SharedMemory& SharedMemory::operator=(SharedMemory&&) noexcept = default;
 SharedMemory::~SharedMemory() = default;
 
-std::span<const std::byte> SharedMemory::bytes() const {
-  if (!impl_) return {};
-  return {impl_->view, impl_->size};
+std::size_t SharedMemory::size() const { return impl_ ? impl_->size : 0; }
+
+// A section keeps its size while any view of it lives, so the view stays readable: only the
+// bounds are checked.
+std::expected<void, std::string> SharedMemory::read(std::size_t offset,
+                                                    std::span<std::byte> into) const {
+  if (!impl_) return std::unexpected(std::string("shared memory was moved away"));
+  if (offset > impl_->size || into.size() > impl_->size - offset) {
+    return std::unexpected("shared memory ends before byte " +
+                           std::to_string(offset + into.size()));
+  }
+  std::memcpy(into.data(), impl_->view + offset, into.size());
+  return {};
 }
 
 }  // namespace platform

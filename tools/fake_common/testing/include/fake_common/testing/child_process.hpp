@@ -95,6 +95,19 @@ class ChildProcess {
     return status_;
   }
 
+  // Sends `signal` and lets the child go on (SIGSTOP and SIGCONT pause and resume it).
+  void signal(int signal) const {
+    if (pid_ > 0) ::kill(pid_, signal);
+  }
+
+  // Whether the child is still running (not ended, not yet reaped).
+  bool running() {
+    if (pid_ <= 0) return false;
+    if (::waitpid(pid_, &status_, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    return false;
+  }
+
   // Waits for the child to end by itself.
   int wait() {
     if (pid_ > 0) {
