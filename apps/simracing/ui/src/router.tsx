@@ -34,9 +34,6 @@ export const RootRoute = createRootRoute({
       <Outlet />
     </RootLayout>
   ),
-  // The window opens "index.html", and an old link can name a page that is gone: any path without
-  // a page of its own leads home.
-  notFoundComponent: () => <Navigate to="/" replace />,
 });
 
 const child = <P extends string>(path: P) => ({ getParentRoute: () => RootRoute, path });
@@ -86,6 +83,9 @@ export function makeRouter(history: RouterHistory = createBrowserHistory()) {
     history,
     trailingSlash: 'always',
     defaultPreload: 'intent',
+    // The window opens "index.html", and an old link can name a page that is gone: any path
+    // without a page of its own leads home.
+    defaultNotFoundComponent: () => <Navigate to="/" replace />,
   });
 }
 
