@@ -200,9 +200,6 @@ std::expected<std::shared_ptr<AudioHost>, std::string> default_audio_host() {
   // The program owns its signals (see stop_signals.hpp): SDL would turn SIGINT and SIGTERM into
   // quit events that nobody reads, and Ctrl+C would no longer end the program.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // SDL's audio thread asks for real-time scheduling where granted (else it only lowers its nice
-  // level): on a machine the game keeps busy, that is what keeps the seat's stream fed.
-  SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return std::unexpected(sdl_error("SDL_InitSubSystem"));
   }

@@ -8,7 +8,6 @@
 #include "effects/deferred_work.hpp"
 #include "effects/scheduler.hpp"
 #include "logging/targets.hpp"
-#include "platform/thread_priority.hpp"
 #include "settings.hpp"
 #include "telemetry/car_state_text.hpp"
 
@@ -112,12 +111,6 @@ void stop_session(const EffectsThreadState& state, Deferral deferral) {
 }  // namespace
 
 void effects_thread_main(std::stop_token stop, EffectsThreadState state) {
-  // The audio callback waits for the effect list while this thread updates it: at an ordinary
-  // priority on a busy machine this thread can be held off the processor with the list locked,
-  // and the seat's stream runs dry meanwhile.
-  if (const auto raised = platform::raise_current_thread_priority(); !raised) {
-    log->debug("The effects thread keeps its priority: {}", raised.error());
-  }
   TimerThread timer;
   DeferredWork deferred;
   const Deferral deferral{deferred, timer};
