@@ -4,7 +4,7 @@
 // an X server (Xvfb) and a virtual seat (a private PulseAudio null sink) of its own:
 // 1. start-up: drevane is started --starts times with one home folder (the first is a first
 //    start) and timed from its start until its window is viewable and drawn;
-// 2. the engine alone: `drevane-probe --play` with the fake ACC driving its lap;
+// 2. the engine alone: `drevane-probe --play` with the fake ACC driving its lap (or --drive);
 // 3. the program idle: drevane (under WebKitWebDriver, which only navigates) on its home page with
 //    no game running;
 // 4. the program playing: the same with the fake ACC driving its lap;
@@ -14,12 +14,14 @@
 // dropouts the seat's monitor heard while playing (silences of 1 to 50 ms inside the sound).
 //
 //   bench_whole_program [--seconds S] [--minutes M] [--starts N] [--busy N] [--pages]
-//                       [--page-seconds S] [--program PATH]
+//                       [--page-seconds S] [--program PATH] [--drive lap|steady]
 //
 // --seconds: each stretch's length (default 60); --minutes: how long the program plays instead,
 // with its memory read every minute; --busy: N threads spinning at normal priority from the end
 // of the start-ups on, as a game would load the machine; --program: another build of drevane (a
-// copy of an earlier one, to compare). Needs root (for the namespaces).
+// copy of an earlier one, to compare); --drive steady: the fake ACC holds 6000 rpm instead of
+// driving its lap, so that the engine's tone never falls silent by itself and every silence heard
+// is a dropout (a lap has quiet moments of its own, counted too). Needs root (for the namespaces).
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -58,7 +60,7 @@ using whole_program::Stretch;
 
 constexpr std::string_view kUsage =
     "usage: bench_whole_program [--seconds S] [--minutes M] [--starts N] [--busy N] [--pages]\n"
-    "                           [--page-seconds S] [--program PATH]\n";
+    "                           [--page-seconds S] [--program PATH] [--drive lap|steady]\n";
 constexpr std::uint32_t kSampleRate = 48000;
 // Time for a newly started or newly navigated program to settle before a stretch is measured.
 constexpr auto kSettle = 5s;
@@ -84,6 +86,7 @@ struct Options {
   bool pages = false;
   unsigned page_seconds = 10;
   std::string program = DREVANE_PROGRAM;
+  std::string drive = "lap";
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -96,6 +99,14 @@ std::optional<Options> parse(int argc, char** argv) {
     }
     if (flag == "--program" && i + 1 < argc) {
       options.program = argv[++i];
+      continue;
+    }
+    if (flag == "--drive" && i + 1 < argc) {
+      options.drive = argv[++i];
+      if (options.drive != "lap" && options.drive != "steady") {
+        std::cerr << kUsage;
+        return std::nullopt;
+      }
       continue;
     }
     unsigned* target = flag == "--seconds"        ? &options.seconds
@@ -343,7 +354,7 @@ int run(const Options& options) {
   BusyLoops busy(options.busy);
   if (options.busy > 0) std::printf("%u busy threads from here on\n", options.busy);
   const auto length = std::chrono::seconds(options.seconds);
-  const std::vector<std::string> game{FAKE_ACC, "--drive", "lap"};
+  const std::vector<std::string> game{FAKE_ACC, "--drive", options.drive};
 
   Played probe;
   {
