@@ -28,3 +28,24 @@ test('the first start opens the tour', async () => {
   assert.equal(await page.evaluate(() => localStorage.getItem('showOnboarding')), 'false');
   await context.close();
 });
+
+// Drawn in software, a page that never stops animating keeps WebKit repainting the whole window.
+test('no page runs an endless animation while nothing happens; the badge glows a few times', async () => {
+  for (const path of ['/', '/preset-manager/', '/effects/seat/', '/settings/', '/support/', '/telemetry-recording/', '/graph/']) {
+    const { page, context } = await harness.open(path);
+    await page.waitForSelector('[data-icon="glow"]');
+    const animations = await page.evaluate(() =>
+      document.getAnimations().map((a) => ({
+        name: a.animationName ?? a.constructor.name,
+        glow: a.effect?.target?.closest('[data-icon="glow"]') != null,
+        iterations: a.effect?.getTiming().iterations,
+      })),
+    );
+    const endless = animations.filter((a) => a.iterations === Infinity);
+    assert.deepEqual(endless, [], `endless animations on ${path}`);
+    const glow = animations.filter((a) => a.glow);
+    assert.equal(glow.length, 1, `the badge's glow on ${path}`);
+    assert.ok(glow[0].iterations >= 1, `the badge's glow on ${path} runs`);
+    await context.close();
+  }
+});

@@ -33,7 +33,7 @@ export function ManageConnection() {
   else if (reconnecting)
     icon = <RefreshCw size={18} className="animate-spin text-error-red" data-icon="reconnecting" />;
   else if (hover) icon = <Zap size={18} className="text-primaryDark-jordyBlue" data-icon="hover" />;
-  else icon = <Unplug size={18} className="animate-pulse text-error-red drop-shadow-[0_0_6px_rgb(240,82,82)]" data-icon="glow" />;
+  else icon = <Unplug size={18} className="animate-glow text-error-red drop-shadow-[0_0_6px_rgb(240,82,82)]" data-icon="glow" />;
 
   return (
     <div
