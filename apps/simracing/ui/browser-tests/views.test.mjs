@@ -73,7 +73,7 @@ test('update of unknown size: progress without a percentage and no failure, then
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
   });
   await finishing.page.getByText('Update Completed').waitFor({ timeout: 15_000 });
-  await expectVisibleAndOnTop(finishing.page, finishing.page.getByRole('button', { name: 'RESTART' }));
+  await expectVisibleAndOnTop(finishing.page.getByRole('button', { name: 'RESTART' }));
   await harness.screenshot(finishing.page, 'views-update-unknown-size-completed');
   const titles = await finishing.page.evaluate(() => [...window.__titles]);
   assert.ok(!titles.includes('Update failed'), `titles seen: ${titles}`);
