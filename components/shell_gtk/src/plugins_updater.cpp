@@ -20,14 +20,14 @@ class UpdaterPlugin {
     worker_.post([this, reply = std::move(reply)](std::stop_token stop) {
       const auto found = updater_.check(std::move(stop));
       if (!found) return refuse(reply, found.error());
-      reply(*found ? updater::to_json(**found) : nlohmann::json());
+      reply(*found ? updater::to_json(**found) : nlohmann::ordered_json());
     });
   }
 
   void download_and_install(shell::Reply reply) {
     worker_.post([this, reply = std::move(reply)](std::stop_token stop) {
       const auto progress = [this](const updater::DownloadEvent& event) {
-        app_.events().emit("updater://download", updater::to_json(event));
+        app_.events().emit_text("updater://download", updater::to_json(event).dump());
       };
       const auto installed = updater_.download_and_install(progress, std::move(stop));
       if (!installed) return refuse(reply, installed.error());

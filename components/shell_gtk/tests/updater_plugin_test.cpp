@@ -120,7 +120,7 @@ TEST_F(UpdaterCalls, WithoutAnUpdateAddressCheckAnswersNullAtOnce) {
 TEST_F(UpdaterCalls, CheckAnswersTheNewerReleaseOrNullOffTheCallingThread) {
   struct Case {
     const char* offered;
-    nlohmann::json answer;
+    nlohmann::ordered_json answer;  // keys in the order the page gets them
   };
   const Case cases[] = {
       {"0.5.0",

@@ -1,5 +1,6 @@
 #include "updater/updater.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -76,10 +77,11 @@ TEST(UpdaterCheckTest, AnswersTheNewerReleaseOrNone) {
     if (!answer) continue;
     ASSERT_EQ(answer->has_value(), c.offered != nullptr) << c.name;
     if (!*answer) continue;
-    EXPECT_EQ(to_json(**answer), (nlohmann::json{{"version", c.offered},
-                                                 {"currentVersion", "0.4.0"},
-                                                 {"date", "2026-12-01T10:00:00Z"},
-                                                 {"body", "Faster start"}}))
+    EXPECT_EQ(
+        to_json(**answer).dump(),
+        fmt::format(R"({{"version":"{}","currentVersion":"0.4.0","date":"2026-12-01T10:00:00Z",)"
+                    R"("body":"Faster start"}})",
+                    c.offered))
         << c.name;
   }
 }
@@ -150,7 +152,7 @@ TEST_F(UpdaterDownloadTest, GoodSignatureReplacesTheProgramKeepingItsMode) {
       config_for(server->url("/latest.json"), testing::public_key_setting(pair_), target_));
   ASSERT_TRUE(updater.check().value().has_value());
 
-  std::vector<nlohmann::json> events;
+  std::vector<nlohmann::ordered_json> events;
   const auto installed =
       updater.download_and_install([&](const DownloadEvent& e) { events.push_back(to_json(e)); });
   ASSERT_TRUE(installed.has_value()) << installed.error();
@@ -161,9 +163,9 @@ TEST_F(UpdaterDownloadTest, GoodSignatureReplacesTheProgramKeepingItsMode) {
   EXPECT_EQ(files_in_folder(), 1u);
 
   ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(events.front(),
-            (nlohmann::json{{"event", "Started"}, {"data", {{"contentLength", file_.size()}}}}));
-  EXPECT_EQ(events.back(), (nlohmann::json{{"event", "Finished"}}));
+  EXPECT_EQ(events.front().dump(),
+            fmt::format(R"({{"event":"Started","data":{{"contentLength":{}}}}})", file_.size()));
+  EXPECT_EQ(events.back().dump(), R"({"event":"Finished"})");
   std::uint64_t received = 0;
   for (std::size_t i = 1; i + 1 < events.size(); ++i) {
     EXPECT_EQ(events[i].at("event"), "Progress");
@@ -225,12 +227,11 @@ TEST_F(UpdaterDownloadTest, UnknownLengthStartsWithNullAndTooLargeIsRefused) {
   {
     Updater updater(config);
     ASSERT_TRUE(updater.check().value().has_value());
-    std::vector<nlohmann::json> events;
+    std::vector<nlohmann::ordered_json> events;
     ASSERT_TRUE(
         updater.download_and_install([&](const DownloadEvent& e) { events.push_back(to_json(e)); })
             .has_value());
-    EXPECT_EQ(events.front(),
-              (nlohmann::json{{"event", "Started"}, {"data", {{"contentLength", nullptr}}}}));
+    EXPECT_EQ(events.front().dump(), R"({"event":"Started","data":{"contentLength":null}})");
   }
   std::ofstream(target_) << "old program";
   config.max_download = 1000;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The front end's forms of the updater's answers and events.
+// The front end's forms of the updater's answers and events, their keys in the order shown.
 
 #include <nlohmann/json.hpp>
 
@@ -10,10 +10,10 @@ namespace updater {
 
 // {"version", "currentVersion", "date", "body"}: the answer of a check that found a release (a
 // check that found none answers null).
-nlohmann::json to_json(const Release& release);
+nlohmann::ordered_json to_json(const Release& release);
 
 // {"event": "Started", "data": {"contentLength": n or null}},
 // {"event": "Progress", "data": {"chunkLength": n}}, {"event": "Finished"}.
-nlohmann::json to_json(const DownloadEvent& event);
+nlohmann::ordered_json to_json(const DownloadEvent& event);
 
 }  // namespace updater
