@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "fake_common/parse_number.hpp"
+#include "fresh_home.hpp"
 #include "private_namespaces.hpp"
 #include "process_usage.hpp"
 #include "seat_capture/virtual_seat.hpp"
@@ -141,20 +142,6 @@ std::string first_line_with(const char* file, std::string_view start) {
     if (line.starts_with(start)) return line.substr(line.find(':') + 2);
   }
   return "?";
-}
-
-// A fresh home (HOME, the XDG folders, Documents) in `folder`, as a new user's.
-void make_home(const fs::path& folder) {
-  const fs::path home = folder / "home";
-  for (const auto* made : {"Documents", ".config", ".local/share", ".cache"}) {
-    fs::create_directories(home / made);
-  }
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
 }
 
 // N threads spinning at normal priority for as long as the object lives.
@@ -265,20 +252,7 @@ std::optional<pid_t> program_pid() {
 
 std::expected<std::unique_ptr<shell_gtk::testing::WebDriver>, std::string> start_driven(
     const std::string& program, const fs::path& log) {
-  // The driver and the program it starts write to the log.
-  const int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (log_fd < 0) return std::unexpected("cannot open " + log.string());
-  std::fflush(nullptr);
-  const int saved_stdout = dup(STDOUT_FILENO);
-  const int saved_stderr = dup(STDERR_FILENO);
-  dup2(log_fd, STDOUT_FILENO);
-  dup2(log_fd, STDERR_FILENO);
-  close(log_fd);
-  auto started = shell_gtk::testing::WebDriver::start(program, {"--automation"});
-  dup2(saved_stdout, STDOUT_FILENO);
-  dup2(saved_stderr, STDERR_FILENO);
-  close(saved_stdout);
-  close(saved_stderr);
+  auto started = shell_gtk::testing::WebDriver::start_logged(program, {"--automation"}, log);
   if (!started) return std::unexpected(started.error());
   auto& driver = **started;
   if (const auto loaded = driver.wait_for(
@@ -329,7 +303,7 @@ int run(const Options& options) {
   const fs::path folder =
       fs::temp_directory_path() / ("drevane-whole-program-" + std::to_string(getpid()));
   fs::remove_all(folder);
-  make_home(folder);
+  use_fresh_home(folder / "home");
   const fs::path log = folder / "drevane.log";
   setenv("DREVANE_LOG", "warn", 1);
 

@@ -13,6 +13,7 @@
 
 #include "app/paths.hpp"
 #include "concurrency/testing/eventually.hpp"
+#include "fresh_home.hpp"
 #include "platform/testing/file_text.hpp"
 #include "seat_capture/tone.hpp"
 
@@ -55,20 +56,8 @@ void Scenario::SetUp() {
 void Scenario::start_program() {
   // The driver and the program it starts write their standard output and error to the log, each
   // start after the one before.
-  const int log_fd = open((folder_ / "drevane.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  ASSERT_GE(log_fd, 0);
-  std::cout.flush();
-  std::fflush(nullptr);
-  const int saved_stdout = dup(STDOUT_FILENO);
-  const int saved_stderr = dup(STDERR_FILENO);
-  dup2(log_fd, STDOUT_FILENO);
-  dup2(log_fd, STDERR_FILENO);
-  close(log_fd);
-  auto started = shell_gtk::testing::WebDriver::start(DREVANE_PROGRAM, {"--automation"});
-  dup2(saved_stdout, STDOUT_FILENO);
-  dup2(saved_stderr, STDERR_FILENO);
-  close(saved_stdout);
-  close(saved_stderr);
+  auto started = shell_gtk::testing::WebDriver::start_logged(DREVANE_PROGRAM, {"--automation"},
+                                                             folder_ / "drevane.log");
   ASSERT_TRUE(started.has_value()) << started.error();
   driver_ = std::move(*started);
   page_ = std::make_unique<Page>(*driver_);
@@ -223,19 +212,6 @@ double Scenario::strongest_frequency(std::uint16_t channel, double low, double h
     }
   }
   return strongest;
-}
-
-void use_fresh_home(const fs::path& home) {
-  for (const auto& made :
-       {fs::path("Documents"), fs::path(".config"), fs::path(".local/share"), fs::path(".cache")}) {
-    fs::create_directories(home / made);
-  }
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
 }
 
 std::string describe(const ChannelLevels& levels) {

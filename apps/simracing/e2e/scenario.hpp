@@ -108,10 +108,6 @@ class Scenario : public ::testing::Test {
   std::unique_ptr<Page> page_;
 };
 
-// Points HOME, Documents (home/Documents) and the XDG folders of this process, and so of the
-// programs it starts, at fresh folders under `home`.
-void use_fresh_home(const std::filesystem::path& home);
-
 // Levels as text for failure messages: "[0.12 0.00 ...]".
 std::string describe(const ChannelLevels& levels);
 

@@ -22,6 +22,7 @@
 
 #include "concurrency/testing/eventually.hpp"
 #include "fake_game.hpp"
+#include "fresh_home.hpp"
 #include "platform/testing/file_text.hpp"
 #include "scenario.hpp"
 #include "seat_capture/monitor_capture.hpp"

@@ -4,7 +4,7 @@
 // Each state is checked where the user sees it (inside the window, not covered) and screenshot.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { callsOf, expectVisibleAndOnTop, startHarness } from './harness.mjs';
+import { callsOf, expectVisibleAndOnTop, preset, startHarness } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -12,16 +12,6 @@ before(async () => {
 });
 after(() => harness.stop());
 
-const preset = (profileName, extra = {}) => ({
-  profileName,
-  version: 2,
-  author: 'Kaja Lind',
-  game: 'ACC',
-  tags: [],
-  isFavourite: false,
-  effectSets: [],
-  ...extra,
-});
 const stored = [preset('Rain Night', { game: 'iRacing' }), preset('Sprint', { game: 'AC', author: 'Ola' })];
 const custom = {
   scenario: {

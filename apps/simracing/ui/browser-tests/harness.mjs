@@ -198,3 +198,15 @@ export async function expectVisibleAndOnTop(locator, what = String(locator)) {
   assert.ok(seen.inside, `${what}: box ${seen.box} is not inside the viewport ${JSON.stringify(seen.viewport)}`);
   assert.ok(seen.onTop, `${what}: the centre of its box shows ${seen.hit}`);
 }
+
+/** A stored preset in its file form, as the program hands it to the page. */
+export const preset = (profileName, extra = {}) => ({
+  profileName,
+  version: 2,
+  author: 'Kaja Lind',
+  game: 'ACC',
+  tags: [],
+  isFavourite: false,
+  effectSets: [],
+  ...extra,
+});

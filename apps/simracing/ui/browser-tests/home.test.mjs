@@ -2,7 +2,7 @@
 // each test checks the commands the page sent and leaves screenshots of the states it saw.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { callsOf, startHarness } from './harness.mjs';
+import { callsOf, preset, startHarness } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -10,16 +10,6 @@ before(async () => {
 });
 after(() => harness.stop());
 
-const preset = (profileName, extra = {}) => ({
-  profileName,
-  version: 2,
-  author: 'Kaja Lind',
-  game: 'ACC',
-  tags: [],
-  isFavourite: false,
-  effectSets: [],
-  ...extra,
-});
 const presets = [
   preset('INTERNAL:IMMERSIVE'),
   preset('Rain Night', { game: 'iRacing', tags: ['wet'], isFavourite: true }),

@@ -3,7 +3,7 @@
 // the cards stand inside the window, uncovered. Each state leaves a screenshot.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { expectVisibleAndOnTop, startHarness } from './harness.mjs';
+import { expectVisibleAndOnTop, preset, startHarness } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -21,16 +21,6 @@ const SIZES = [
 const DEFAULT_SIZE = { width: 1360, height: 1000 };
 const sizeName = ({ width, height }) => `${width}x${height}`;
 
-const preset = (profileName, extra = {}) => ({
-  profileName,
-  version: 2,
-  author: 'Kaja Lind',
-  game: 'ACC',
-  tags: [],
-  isFavourite: false,
-  effectSets: [],
-  ...extra,
-});
 // Enough presets for the list to fill the panel: a card laid out in the panel's flow would fall
 // below the window.
 const custom = {

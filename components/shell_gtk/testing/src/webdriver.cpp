@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -59,6 +61,25 @@ std::string from_base64(const std::string& text) {
 }
 
 }  // namespace
+
+std::expected<std::unique_ptr<WebDriver>, std::string> WebDriver::start_logged(
+    const std::filesystem::path& program, std::vector<std::string> arguments,
+    const std::filesystem::path& log) {
+  const int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (log_fd < 0) return std::unexpected("cannot open " + log.string());
+  std::fflush(nullptr);
+  const int saved_stdout = dup(STDOUT_FILENO);
+  const int saved_stderr = dup(STDERR_FILENO);
+  dup2(log_fd, STDOUT_FILENO);
+  dup2(log_fd, STDERR_FILENO);
+  close(log_fd);
+  auto started = start(program, std::move(arguments));
+  dup2(saved_stdout, STDOUT_FILENO);
+  dup2(saved_stderr, STDERR_FILENO);
+  close(saved_stdout);
+  close(saved_stderr);
+  return started;
+}
 
 std::expected<std::unique_ptr<WebDriver>, std::string> WebDriver::start(
     const std::filesystem::path& program, std::vector<std::string> arguments) {

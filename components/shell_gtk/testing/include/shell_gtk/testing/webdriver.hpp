@@ -24,6 +24,10 @@ class WebDriver {
   // Starts the driver and a session of `program` with `arguments` (add "--automation").
   static std::expected<std::unique_ptr<WebDriver>, std::string> start(
       const std::filesystem::path& program, std::vector<std::string> arguments);
+  // The same, with the standard output and error of the driver and the program appended to `log`.
+  static std::expected<std::unique_ptr<WebDriver>, std::string> start_logged(
+      const std::filesystem::path& program, std::vector<std::string> arguments,
+      const std::filesystem::path& log);
   // Ends the session (the program's window closes) and stops the driver.
   ~WebDriver();
   WebDriver(const WebDriver&) = delete;
