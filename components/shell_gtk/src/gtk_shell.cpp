@@ -137,9 +137,16 @@ class GtkShell final : public Shell {
       throw std::runtime_error("the bridge's message handler could not be registered");
     }
 
-    view_ = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                     "is-controlled-by-automation", config_.automation, nullptr));
+    // The pages are flat and still most of the time. Drawn without compositing, a change repaints
+    // only what it touches; composited drawing repaints the whole window on every change, and on
+    // a machine without a GPU driver (software GL) that costs several cores for a small animation.
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    view_ = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
+        settings, "is-controlled-by-automation", config_.automation, nullptr));
+    g_object_unref(settings);
     g_object_unref(content);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);

@@ -60,6 +60,20 @@ std::string from_base64(const std::string& text) {
   return out;
 }
 
+// The window draws without compositing, and there a screenshot is taken at the next paint: a page
+// on which nothing changes would never give one. A dot of one pixel, all but transparent, changes
+// every 50 ms while the screenshot is taken.
+constexpr const char* kRepaintWhileShot = R"JS(
+  const dot = document.body.appendChild(document.createElement('div'));
+  dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none';
+  let on = false;
+  const timer = setInterval(() => {
+    on = !on;
+    dot.style.background = on ? 'rgba(0,0,0,0.004)' : 'transparent';
+  }, 50);
+  window.__screenshot_repaint_end = () => { clearInterval(timer); dot.remove(); };
+)JS";
+
 }  // namespace
 
 std::expected<std::unique_ptr<WebDriver>, std::string> WebDriver::start_logged(
@@ -203,7 +217,13 @@ WebDriver::Result WebDriver::switch_to_parent_frame() {
 }
 
 std::expected<std::string, std::string> WebDriver::screenshot(const std::filesystem::path& file) {
+  if (const auto repainting = execute(kRepaintWhileShot); !repainting) {
+    return std::unexpected("the page cannot be made to repaint: " + repainting.error());
+  }
   const auto encoded = session_request("GET", "/screenshot", nullptr);
+  if (const auto ended = execute("window.__screenshot_repaint_end();"); !ended) {
+    return std::unexpected("the page's repaint does not end: " + ended.error());
+  }
   if (!encoded) return std::unexpected(encoded.error());
   if (!encoded->is_string()) return std::unexpected("screenshot is not text");
   std::string png = from_base64(encoded->get<std::string>());
