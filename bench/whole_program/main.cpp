@@ -411,7 +411,15 @@ int run(const Options& options) {
                 whole_program::rows_table("page", pages).c_str());
   }
   std::printf("\nload average at the end %s\n", load_average().c_str());
-  fs::remove_all(folder);
+  std::fflush(stdout);
+  // WebKit's processes may still be writing their caches into the home folder as they end.
+  std::error_code removal;
+  for (int attempt = 0; attempt < 10 && fs::exists(folder); ++attempt) {
+    fs::remove_all(folder, removal);
+    if (removal) std::this_thread::sleep_for(200ms);
+  }
+  if (removal)
+    std::cerr << "bench_whole_program: " << folder << " is left: " << removal.message() << "\n";
   return 0;
 }
 
