@@ -138,6 +138,61 @@ test("the preset form's cards stand beside the panel, inside the window", async 
   await context.close();
 });
 
+test("the effects page's warning and save-failed cards stand beside the panel, inside the window", async () => {
+  const refusing = {
+    ...custom,
+    scenario: { ...custom.scenario, rejections: { update_profile: 'Please check the title you have entered' } },
+  };
+  const { page, context } = await harness.open('/', refusing);
+  await page.getByTestId('preset-info').getByText('Rain Night').waitFor();
+  await page.getByRole('button', { name: 'adjust' }).first().click();
+  await page.getByText('Turn effects on/off').waitFor();
+  // A card opening beside the panel neither pushes nor squeezes it. The box is taken in page
+  // coordinates: pressing a button at the window's bottom may scroll the page.
+  const panel = page.locator('section').first();
+  const panelBox = () =>
+    panel.evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      return { x: box.x + scrollX, y: box.y + scrollY, width: box.width, height: box.height };
+    });
+  const expectPanelKept = async (before, what) =>
+    assert.deepEqual(await panelBox(), before, `the panel changed with the ${what} open`);
+  try {
+    for (const size of [SIZES[0], SIZES[2]]) {
+      await page.setViewportSize(size);
+      const panelAlone = await panelBox();
+      await page.getByRole('button', { name: 'Cancel' }).click();
+      const warning = page.getByRole('alertdialog').filter({ hasText: 'Warning!' });
+      for (const name of ['Yes', 'Cancel', 'Close']) {
+        await expectVisibleAndOnTop(warning.getByRole('button', { name }), `warning card's "${name}" at ${sizeName(size)}`);
+      }
+      await harness.screenshot(page, `effects-warning-card-${sizeName(size)}`);
+      await expectBesidePanel(page, warning, size);
+      await expectPanelKept(panelAlone, `warning card at ${sizeName(size)}`);
+      await warning.getByRole('button', { name: 'Close' }).click();
+
+      await page.getByRole('button', { name: 'Save' }).click();
+      const failed = page.getByRole('alertdialog').filter({ hasText: 'Save failed' });
+      await expectVisibleAndOnTop(failed.getByRole('button', { name: 'Close' }), `save-failed card's "Close" at ${sizeName(size)}`);
+      await harness.screenshot(page, `effects-save-failed-card-${sizeName(size)}`);
+      await expectBesidePanel(page, failed, size);
+      await expectPanelKept(panelAlone, `save-failed card at ${sizeName(size)}`);
+
+      // The warning opened over a standing save-failed card: both stay whole and reachable.
+      await page.getByRole('button', { name: 'Cancel' }).click();
+      for (const [card, name] of [[failed, 'Close'], [warning, 'Yes'], [warning, 'Cancel']]) {
+        await expectVisibleAndOnTop(card.getByRole('button', { name }), `both cards open: "${name}" at ${sizeName(size)}`);
+      }
+      await harness.screenshot(page, `effects-both-cards-${sizeName(size)}`);
+      await warning.getByRole('button', { name: 'Close' }).click();
+      await failed.getByRole('button', { name: 'Close' }).click();
+    }
+  } finally {
+    await page.setViewportSize(DEFAULT_SIZE);
+  }
+  await context.close();
+});
+
 /**
  * A card beside the page's panel: right of it where the window has the room, else over its right
  * part; wholly inside the window either way.

@@ -28,20 +28,26 @@ async function pixelAt(page, x, y) {
 
 const update = { version: '0.5.0', currentVersion: '0.4.0', date: null, body: 'Faster.' };
 
-test('update of unknown size: progress without a percentage and no failure, then completed', async () => {
-  const downloading = await harness.open('/', {
+/**
+ * The page options for an automatic update whose download tells no size: 1.5 MB arrive, then the
+ * download either finishes or stalls there.
+ */
+function unknownSizeUpdate({ finishes }) {
+  const events = [
+    { event: 'Started', data: { contentLength: null } },
+    { event: 'Progress', data: { chunkLength: 1_500_000 } },
+  ];
+  return {
     scenario: {
       answers: { 'plugin:updater|check': update },
-      download: {
-        events: [
-          { event: 'Started', data: { contentLength: null } },
-          { event: 'Progress', data: { chunkLength: 1_500_000 } },
-        ],
-        stall: true,
-      },
+      download: finishes ? { events: [...events, { event: 'Finished' }] } : { events, stall: true },
     },
     storage: { showOnboarding: 'false', auto_update: 'true' },
-  });
+  };
+}
+
+test('update of unknown size: progress without a percentage and no failure, then completed', async () => {
+  const downloading = await harness.open('/', unknownSizeUpdate({ finishes: false }));
   const { page } = downloading;
   await page.getByText('Update in progress').waitFor();
   await expectVisibleAndOnTop(page.getByRole('progressbar', { name: 'Downloading' }));
@@ -52,19 +58,7 @@ test('update of unknown size: progress without a percentage and no failure, then
   await harness.screenshot(page, 'views-update-unknown-size');
   await downloading.context.close();
 
-  const finishing = await harness.open('/', {
-    scenario: {
-      answers: { 'plugin:updater|check': update },
-      download: {
-        events: [
-          { event: 'Started', data: { contentLength: null } },
-          { event: 'Progress', data: { chunkLength: 1_500_000 } },
-          { event: 'Finished' },
-        ],
-      },
-    },
-    storage: { showOnboarding: 'false', auto_update: 'true' },
-  });
+  const finishing = await harness.open('/', unknownSizeUpdate({ finishes: true }));
   // Remember every title the dialog shows on its way to the end.
   await finishing.page.evaluate(() => {
     window.__titles = new Set();

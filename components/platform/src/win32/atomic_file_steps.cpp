@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 
+#include "file_handle.hpp"
 #include "wide_name.hpp"
 
 // Paths go to the wide ("W") functions as the UTF-16 text std::filesystem::path holds on Windows,
@@ -18,23 +18,6 @@ FileWriteError error_of(FileWriteError::Stage stage, DWORD code) {
   return {stage, code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS,
           system_error_text(code)};
 }
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  // Closes now, reporting the failure that a close in the destructor could not.
-  bool close() { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
-
- private:
-  HANDLE handle_;
-};
 
 bool write_all(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -51,8 +34,8 @@ bool write_all(HANDLE file, std::string_view bytes) {
 std::expected<void, FileWriteError> write_new_file(const std::filesystem::path& path,
                                                    std::string_view bytes) {
   // CREATE_NEW: a new file, never an existing one.
-  Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     return std::unexpected(error_of(FileWriteError::Stage::Create, GetLastError()));
   }

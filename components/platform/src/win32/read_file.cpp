@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "file_handle.hpp"
 #include "read_refusal.hpp"
 #include "wide_name.hpp"
 
@@ -20,29 +21,15 @@ std::unexpected<FileReadError> refusal(std::string message) {
   return std::unexpected(FileReadError{false, std::move(message)});
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 }  // namespace
 
 std::expected<std::string, FileReadError> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes) {
   // Shared for writing and deleting too, so that a writer replacing the file is not refused.
-  const Handle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return failure(GetLastError());
+  const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return failure(GetLastError());
   // A pipe or a device answers as such; only a file on a disk is read.
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return refusal(read_refusal::kNotRegular);
   LARGE_INTEGER size{};

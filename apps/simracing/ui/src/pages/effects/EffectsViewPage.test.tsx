@@ -3,6 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import '../../logic/testing/jsdomGaps';
 import { installFakeBridge } from '../../testing/installFake';
 import { renderPage } from '../../logic/testing/renderPage';
+import { expectRefusedSave } from '../../logic/testing/expectRefusedSave';
 import type { ProfileV2 } from '../../types';
 import { SAVE_APPLY_DELAY_MS } from './EffectsViewPage';
 
@@ -116,14 +117,9 @@ describe('effects page', { timeout: 20_000 }, () => {
 
   it('stays with a card saying why when the preset cannot be written, and applies nothing', async () => {
     const { fake, router } = await openSeatView(true);
-    fake.reject('update_profile', 'Please check the title you have entered');
-    vi.spyOn(console, 'error').mockImplementation(() => {});
-    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
-
-    expect(await screen.findByText('Save failed')).toBeInTheDocument();
-    expect(
-      screen.getByText('The preset could not be saved: Please check the title you have entered'),
-    ).toBeInTheDocument();
+    const reason = 'Please check the title you have entered';
+    fake.reject('update_profile', reason);
+    await expectRefusedSave(router, '/effects/seat/', reason);
     expect(screen.getByRole('button', { name: 'Save' })).toBeEnabled();
     await new Promise((resolve) => setTimeout(resolve, SAVE_APPLY_DELAY_MS + 200));
     expect(fake.callsOf('set_current_effect_set')).toEqual([]);
@@ -162,7 +158,7 @@ describe('effects page', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(screen.getByText('Warning!')).toBeInTheDocument();
     expect(screen.getByText('Are you sure you want to leave without saving?')).toBeInTheDocument();
-    fireEvent.click(screen.getAllByRole('button', { name: 'Cancel' }).at(-1)!);
+    fireEvent.click(within(screen.getByRole('alertdialog')).getByRole('button', { name: 'Cancel' }));
     expect(screen.queryByText('Warning!')).not.toBeInTheDocument();
 
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));

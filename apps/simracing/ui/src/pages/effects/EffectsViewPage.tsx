@@ -6,6 +6,7 @@ import { useProfile } from '../../stores/profile';
 import { useConnection } from '../../stores/connection';
 import { useEffectsPage } from '../../stores/effectsPage';
 import {
+  BesidePanel,
   ComponentsBackground,
   ContainedButton,
   OutlineButton,
@@ -130,9 +131,37 @@ export function EffectsViewPage() {
   };
 
   return (
-    <div data-testid="EffectsViewPage" className="flex items-start gap-6">
+    <div data-testid="EffectsViewPage">
       <ComponentsBackground>
-        <PageTitle>Effects</PageTitle>
+        {/* The cards stand beside the panel, level with its title; both may be open at once. */}
+        <div className="relative">
+          <PageTitle>Effects</PageTitle>
+          {(saveFailure !== null || warning) && (
+            <BesidePanel>
+              <div className="flex flex-col gap-4">
+                {saveFailure !== null && (
+                  <RedPopup
+                    title={SAVE_FAILED_TITLE}
+                    description={saveFailedDescription(saveFailure)}
+                    showButtons={false}
+                    onClose={() => setSaveFailure(null)}
+                  />
+                )}
+                {warning && (
+                  <RedPopup
+                    title="Warning!"
+                    description="Are you sure you want to leave without saving?"
+                    buttonTitle="Yes"
+                    textButtonTitle="Cancel"
+                    onButtonClick={leave}
+                    onTextButtonClick={() => setWarning(false)}
+                    onClose={() => setWarning(false)}
+                  />
+                )}
+              </div>
+            </BesidePanel>
+          )}
+        </div>
         <PageSubTitle>Choose View</PageSubTitle>
         <Tabs.Root value={view} onValueChange={openView}>
           <Tabs.List className="flex gap-2" aria-label="Choose View">
@@ -168,25 +197,6 @@ export function EffectsViewPage() {
           </ContainedButton>
         </div>
       </ComponentsBackground>
-      {saveFailure !== null && (
-        <RedPopup
-          title={SAVE_FAILED_TITLE}
-          description={saveFailedDescription(saveFailure)}
-          showButtons={false}
-          onClose={() => setSaveFailure(null)}
-        />
-      )}
-      {warning && (
-        <RedPopup
-          title="Warning!"
-          description="Are you sure you want to leave without saving?"
-          buttonTitle="Yes"
-          textButtonTitle="Cancel"
-          onButtonClick={leave}
-          onTextButtonClick={() => setWarning(false)}
-          onClose={() => setWarning(false)}
-        />
-      )}
     </div>
   );
 }

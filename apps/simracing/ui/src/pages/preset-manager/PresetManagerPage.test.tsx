@@ -1,8 +1,9 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import '../../logic/testing/jsdomGaps';
 import { installFakeBridge } from '../../testing/installFake';
 import { renderPage } from '../../logic/testing/renderPage';
+import { expectRefusedSave } from '../../logic/testing/expectRefusedSave';
 import type { ProfileV2 } from '../../types';
 
 const created: ProfileV2 = {
@@ -131,16 +132,9 @@ describe('preset form', { timeout: 20_000 }, () => {
   });
 
   it('stays on an edit whose update is refused, with a card saying why', async () => {
-    const { router } = await openForm(stored, {
-      rejections: { update_profile: 'Please check the title you have entered' },
-    });
-    vi.spyOn(console, 'error').mockImplementation(() => {});
-    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
-    expect(await screen.findByText('Save failed')).toBeInTheDocument();
-    expect(
-      screen.getByText('The preset could not be saved: Please check the title you have entered'),
-    ).toBeInTheDocument();
-    expect(router.state.location.pathname).toBe('/preset-manager/');
+    const reason = 'Please check the title you have entered';
+    const { router } = await openForm(stored, { rejections: { update_profile: reason } });
+    await expectRefusedSave(router, '/preset-manager/', reason);
   });
 
   it('drops its import listener on leaving, even when the listener id arrives after leaving', async () => {
