@@ -200,6 +200,11 @@ std::expected<std::shared_ptr<AudioHost>, std::string> default_audio_host() {
   // The program owns its signals (see stop_signals.hpp): SDL would turn SIGINT and SIGTERM into
   // quit events that nobody reads, and Ctrl+C would no longer end the program.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // SDL's audio thread feeds the seat: on a machine loaded by the game, a raised ordinary priority
+  // still lets it wake many milliseconds late and the stream runs dry. This asks SDL for a
+  // real-time class for it (directly when the process may, else through the desktop's real-time
+  // broker); where neither is granted SDL keeps its raised priority without a word.
+  SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return std::unexpected(sdl_error("SDL_InitSubSystem"));
   }
