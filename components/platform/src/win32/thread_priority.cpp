@@ -9,6 +9,7 @@ namespace platform {
 // game's own threads at normal priority.
 ThreadPriority raise_this_thread_for_audio() noexcept {
   const HANDLE thread = GetCurrentThread();
+  if (GetThreadPriority(thread) >= THREAD_PRIORITY_TIME_CRITICAL) return ThreadPriority::RealTime;
   if (SetThreadPriority(thread, THREAD_PRIORITY_TIME_CRITICAL)) return ThreadPriority::RealTime;
   if (SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST)) return ThreadPriority::Raised;
   return ThreadPriority::Unchanged;
