@@ -113,7 +113,8 @@ void stop_session(const EffectsThreadState& state, Deferral deferral) {
 
 void effects_thread_main(std::stop_token stop, EffectsThreadState state) {
   // The audio callback waits for the effect list while this thread holds it: preempted there by
-  // the game's threads, it would keep the callback waiting past its deadline.
+  // the game's threads, it would keep the callback waiting past its deadline. The gear shifts'
+  // timer thread, started below, takes the list too and inherits the priority.
   const auto priority = platform::raise_this_thread_for_audio();
   log->debug("Effects thread priority: {}", platform::debug_name(priority));
   TimerThread timer;
