@@ -9,6 +9,7 @@
 #include "concurrency/stop_wait.hpp"
 #include "concurrency/thread.hpp"
 #include "platform/audio_host.hpp"
+#include "platform/thread_priority.hpp"
 #include "sound_server.hpp"
 
 namespace platform {
@@ -103,7 +104,12 @@ class SdlOutputStream final : public OutputStream {
 
  private:
   static void SDLCALL fill(void* self, Uint8* buffer, int length) {
-    static_cast<SdlOutputStream*>(self)->on_data_(
+    auto& stream = *static_cast<SdlOutputStream*>(self);
+    if (!stream.priority_asked_) {
+      stream.priority_asked_ = true;
+      raise_this_thread_for_audio();
+    }
+    stream.on_data_(
         std::span(reinterpret_cast<std::byte*>(buffer), static_cast<std::size_t>(length)));
   }
 
@@ -121,6 +127,11 @@ class SdlOutputStream final : public OutputStream {
   ErrorCallback on_error_;
   SDL_AudioDeviceID device_ = 0;
   std::jthread watcher_;
+  // SDL's audio thread gives itself only a raised ordinary priority (nice -20 on Linux), with which
+  // it still woke many milliseconds late on a machine loaded by the game, and the stream ran dry.
+  // Its first callback asks for a real-time class once; SDL's own hint for that drops the thread
+  // to normal priority where the class is refused, so it is not used. Touched on that thread only.
+  bool priority_asked_ = false;
 };
 
 class SdlAudioHost final : public AudioHost {

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "app/seat_search.hpp"
 #include "concurrency/testing/eventually.hpp"
 #include "platform/audio_host.hpp"
+#include "platform/thread_priority.hpp"
 #include "seat_capture/monitor_capture.hpp"
 #include "seat_capture/virtual_seat.hpp"
 
@@ -142,3 +144,36 @@ TEST(SdlAudioHost, RefusesFormatsItCannotCarry) {
 }
 
 }  // namespace
+
+// SDL gives its audio thread only a raised ordinary priority, with which it woke many milliseconds
+// late on a loaded machine; the stream asks for a real-time class on its first callback.
+TEST(SdlAudioHost, TheCallbackRunsInARealTimeClassWhereThatIsGranted) {
+  std::atomic<bool> granted_here = false;
+  std::thread([&] {
+    granted_here = platform::raise_this_thread_for_audio() == platform::ThreadPriority::RealTime;
+  }).join();
+  if (!granted_here) GTEST_SKIP() << "this process may not take a real-time class";
+
+  VirtualSeat seat(VirtualSeat::Kind::Seat);
+  seat_capture::MonitorCapture capture(seat.sink(), seat.channels(), seat.channel_map());
+  std::this_thread::sleep_for(2500ms);
+  auto host = platform::default_audio_host();
+  ASSERT_TRUE(host.has_value()) << host.error();
+  std::atomic<int> buffers = 0;
+  std::atomic<int> real_time_buffers = 0;
+  auto stream = (*host)->build_output_stream(
+      platform::OutputDevice{"Brannoc Seat 8ch"}, platform::StreamConfig{8, 48000, 512},
+      platform::SampleFormat::F32,
+      [&](std::span<std::byte> buffer) {
+        std::fill(buffer.begin(), buffer.end(), std::byte{0});
+        const int policy = sched_getscheduler(0);
+        if (policy == SCHED_FIFO || policy == SCHED_RR) ++real_time_buffers;
+        ++buffers;
+      },
+      [](const platform::StreamError&) {});
+  ASSERT_TRUE(stream.has_value()) << stream.error();
+  ASSERT_TRUE((*stream)->play().has_value());
+  EXPECT_TRUE(eventually([&] { return buffers > 10; }));
+  EXPECT_TRUE((*stream)->pause().has_value());
+  EXPECT_EQ(real_time_buffers, buffers);
+}

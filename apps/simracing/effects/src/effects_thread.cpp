@@ -8,6 +8,7 @@
 #include "effects/deferred_work.hpp"
 #include "effects/scheduler.hpp"
 #include "logging/targets.hpp"
+#include "platform/thread_priority.hpp"
 #include "settings.hpp"
 #include "telemetry/car_state_text.hpp"
 
@@ -111,6 +112,11 @@ void stop_session(const EffectsThreadState& state, Deferral deferral) {
 }  // namespace
 
 void effects_thread_main(std::stop_token stop, EffectsThreadState state) {
+  // The audio callback waits for the effect list while this thread holds it: preempted there by
+  // the game's threads, it would keep the callback waiting past its deadline. The gear shifts'
+  // timer thread, started below, takes the list too and inherits the priority.
+  const auto priority = platform::raise_this_thread_for_audio();
+  log->debug("Effects thread priority: {}", platform::debug_name(priority));
   TimerThread timer;
   DeferredWork deferred;
   const Deferral deferral{deferred, timer};
