@@ -124,11 +124,11 @@ def render_png(text, path, width):
     pathlib.Path(handle.name).unlink()
 
 
-def render_gif(frames, path, width, delay_cs=8, once=False):
-    """`frames` are SVG texts; transparent background, looping for ever unless `once`.
+def render_gif(frames, path, width, delay_cs=8, plays=0):
+    """`frames` are SVG texts; transparent background, played `plays` times (0: for ever).
 
-    ImageMagick writes the looping extension (count 0, for ever) when given no loop option, and
-    leaves it out for `-loop 1`: a GIF without it plays once and rests on its last frame.
+    A GIF plays once plus the repeats its looping extension names (0: for ever), then rests on
+    its last frame. ImageMagick's `-loop N` writes N - 1 repeats, and no extension for 1.
     """
     path.parent.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
@@ -138,7 +138,7 @@ def render_gif(frames, path, width, delay_cs=8, once=False):
             render_png(text, name, width)
             names.append(str(name))
         subprocess.run(
-            [CONVERT, "-dispose", "previous", "-delay", str(delay_cs), "-loop", "1" if once else "0", *names,
+            [CONVERT, "-dispose", "previous", "-delay", str(delay_cs), "-loop", str(plays), *names,
              "-colors", "64", str(path)],
             check=True,
         )
@@ -178,20 +178,23 @@ def brand_assets(name, accent, glow, word):
     # of waves, then the still drawing, where they rest.
     steps = [i / 12 for i in range(12)]
     render_gif([svg(top_view(accent) + waves(TOP_SEAT_ZONES, glow, p, 30)) for p in steps]
-               + [svg(top_view(accent))], anim_dir / "didevore_top_view.gif", 420, once=True)
+               + [svg(top_view(accent))], anim_dir / "didevore_top_view.gif", 420, plays=1)
     render_gif([svg(back_view(accent) + waves(BACK_ZONES, glow, p, 30)) for p in steps]
-               + [svg(back_view(accent))], anim_dir / "didevore_back_view.gif", 420, once=True)
+               + [svg(back_view(accent))], anim_dir / "didevore_back_view.gif", 420, plays=1)
     render_gif([svg(waves(SIDE_SEAT_ZONES, glow, p, 22)) for p in steps],
                anim_dir / "didevore_effect_bottom.gif", 600)
     render_gif([svg(waves(SIDE_BACK_ZONES, glow, p, 22)) for p in steps],
                anim_dir / "didevore_effect_top.gif", 600)
     fade = [i / 9 for i in range(10)]
     render_gif([svg(f'<g opacity="{1 - t:.2f}">{top_view(accent)}</g><g opacity="{t:.2f}">{back_view(accent)}</g>')
-                for t in fade], anim_dir / "didevore_switch_to_back.gif", 420, once=True)
+                for t in fade], anim_dir / "didevore_switch_to_back.gif", 420, plays=1)
     render_gif([svg(f'<g opacity="{1 - t:.2f}">{back_view(accent)}</g><g opacity="{t:.2f}">{top_view(accent)}</g>')
-                for t in fade], anim_dir / "didevore_switch_to_seat.gif", 420, once=True)
+                for t in fade], anim_dir / "didevore_switch_to_seat.gif", 420, plays=1)
+    # Over the tour's background video: a few rounds of waves to start with, then the still side
+    # view, so that the video alone moves.
     render_gif([svg(side_view(accent) + waves(SIDE_BACK_ZONES + SIDE_SEAT_ZONES, glow, p, 22))
-                for p in steps], anim_dir / "didevore_onboarding.gif", 420)
+                for p in steps] + [svg(side_view(accent))], anim_dir / "didevore_onboarding.gif", 420,
+               plays=3)
 
 
 # Game tiles: abstract, one colour and pattern per game, no names or marks.

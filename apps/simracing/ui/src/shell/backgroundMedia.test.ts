@@ -6,28 +6,30 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { gifRepetition, webmVideoTrack } from '../testing/mediaHeaders';
+import { gifPlays, webmVideoTrack } from '../testing/mediaHeaders';
 
 const PUBLIC = join(dirname(fileURLToPath(import.meta.url)), '../../public');
 const read = (path: string) => new Uint8Array(readFileSync(join(PUBLIC, path)));
 
 describe('background media', () => {
   // The effects page restarts its view animation whenever its state changes, to play it once;
-  // the intensity animations show only while a gain slider is dragged.
-  const repetitions = {
-    'didevore_top_view.gif': 'once',
-    'didevore_back_view.gif': 'once',
-    'didevore_switch_to_seat.gif': 'once',
-    'didevore_switch_to_back.gif': 'once',
-    'didevore_effect_bottom.gif': 'forever',
-    'didevore_effect_top.gif': 'forever',
-  } as const;
+  // the tour's first step plays its animation a few times over its video; the intensity
+  // animations show only while a gain slider is dragged.
+  const plays = {
+    'didevore_top_view.gif': 1,
+    'didevore_back_view.gif': 1,
+    'didevore_switch_to_seat.gif': 1,
+    'didevore_switch_to_back.gif': 1,
+    'didevore_onboarding.gif': 3,
+    'didevore_effect_bottom.gif': Infinity,
+    'didevore_effect_top.gif': Infinity,
+  };
   const cases = ['generic', 'orvik', 'quentara'].flatMap((brand) =>
-    Object.entries(repetitions).map(([name, expected]) => ({ file: `animations/${brand}/${name}`, expected })),
+    Object.entries(plays).map(([name, expected]) => ({ file: `animations/${brand}/${name}`, expected })),
   );
 
-  it.each(cases)('$file plays $expected', ({ file, expected }) => {
-    expect(gifRepetition(read(file))).toBe(expected);
+  it.each(cases)('$file plays $expected times', ({ file, expected }) => {
+    expect(gifPlays(read(file))).toBe(expected);
   });
 
   it('the tour video drifts at a few small frames a second', () => {
@@ -37,7 +39,7 @@ describe('background media', () => {
   });
 });
 
-describe('gifRepetition', () => {
+describe('gifPlays', () => {
   // A 1 x 1 GIF: header, screen with a 2-colour table, optional extension, one image, trailer.
   const gif = (extension: number[]) =>
     new Uint8Array([
@@ -48,20 +50,20 @@ describe('gifRepetition', () => {
       ...[0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0],
       0x3b,
     ]);
-  const netscape = (count: number) => [
+  const netscape = (repeats: number) => [
     ...[0x21, 0xff, 11, ...Array.from('NETSCAPE2.0', (c) => c.charCodeAt(0))],
-    ...[3, 1, count & 0xff, count >> 8, 0],
+    ...[3, 1, repeats & 0xff, repeats >> 8, 0],
   ];
 
   it.each([
-    { what: 'no looping extension', extension: [], expected: 'once' },
-    { what: 'a count of 0', extension: netscape(0), expected: 'forever' },
-    { what: 'a count of 2', extension: netscape(2), expected: 2 },
-  ])('reads $what as $expected', ({ extension, expected }) => {
-    expect(gifRepetition(gif(extension))).toBe(expected);
+    { what: 'no looping extension', extension: [], expected: 1 },
+    { what: '0 repeats', extension: netscape(0), expected: Infinity },
+    { what: '2 repeats', extension: netscape(2), expected: 3 },
+  ])('plays a GIF with $what $expected times', ({ extension, expected }) => {
+    expect(gifPlays(gif(extension))).toBe(expected);
   });
 
   it('refuses what is not a GIF', () => {
-    expect(() => gifRepetition(new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0, 0]))).toThrow('not a GIF');
+    expect(() => gifPlays(new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0, 0]))).toThrow('not a GIF');
   });
 });

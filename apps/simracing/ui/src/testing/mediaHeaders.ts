@@ -1,11 +1,11 @@
 // Reads what the committed media files promise about playback, without decoding a picture.
 
 /**
- * How often a GIF repeats, from its looping application extension: 'once' without one (every
- * browser then plays it once and rests on its last frame), 'forever' for a count of 0, else the
- * count. Throws on bytes that are not a well-formed GIF.
+ * How many times a browser plays a GIF before it rests on the last frame: once plus the repeats
+ * its looping application extension names, once without one, Infinity for a count of 0. Throws
+ * on bytes that are not a well-formed GIF.
  */
-export function gifRepetition(bytes: Uint8Array): 'once' | 'forever' | number {
+export function gifPlays(bytes: Uint8Array): number {
   const ascii = (from: number, length: number) => String.fromCharCode(...bytes.subarray(from, from + length));
   if (!/^GIF8[79]a$/.test(ascii(0, 6))) throw new Error('not a GIF');
   const colourTable = (flags: number) => (flags & 0x80 ? 3 << ((flags & 0x07) + 1) : 0);
@@ -17,10 +17,10 @@ export function gifRepetition(bytes: Uint8Array): 'once' | 'forever' | number {
     }
     at += 1;
   };
-  let repetition: 'once' | 'forever' | number = 'once';
+  let plays = 1;
   for (;;) {
     const introducer = bytes[at];
-    if (introducer === 0x3b) return repetition;
+    if (introducer === 0x3b) return plays;
     if (introducer === 0x21) {
       const label = bytes[at + 1];
       at += 2;
@@ -28,8 +28,8 @@ export function gifRepetition(bytes: Uint8Array): 'once' | 'forever' | number {
       if (label === 0xff && (identifier === 'NETSCAPE2.0' || identifier === 'ANIMEXTS1.0')) {
         const loop = at + 12;
         if (bytes[loop] === 3 && bytes[loop + 1] === 1) {
-          const count = bytes[loop + 2] | (bytes[loop + 3] << 8);
-          repetition = count === 0 ? 'forever' : count;
+          const repeats = bytes[loop + 2] | (bytes[loop + 3] << 8);
+          plays = repeats === 0 ? Infinity : 1 + repeats;
         }
       }
       skipSubBlocks();
