@@ -256,7 +256,9 @@ def onboarding_video():
         ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
          "gradients=s=320x180:c0=0x161a1d:c1=0x123a5a:c2=0x22282d:n=3:speed=0.12:duration=4:rate=6:seed=1",
          "-t", "4", "-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", "50",
-         "-deadline", "good", "-cpu-used", "2", "-row-mt", "1", "-an", str(target)],
+         "-deadline", "good", "-cpu-used", "2", "-row-mt", "1", "-an",
+         # No random ids in the container either: the same drawing gives the same file.
+         "-fflags", "+bitexact", "-flags:v", "+bitexact", str(target)],
         check=True,
     )
 
