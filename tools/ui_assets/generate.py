@@ -124,8 +124,12 @@ def render_png(text, path, width):
     pathlib.Path(handle.name).unlink()
 
 
-def render_gif(frames, path, width, delay_cs=8):
-    """`frames` are SVG texts; transparent background, looping for ever."""
+def render_gif(frames, path, width, delay_cs=8, plays=0):
+    """`frames` are SVG texts; transparent background, played `plays` times (0: for ever).
+
+    A GIF plays once plus the repeats its looping extension names (0: for ever), then rests on
+    its last frame. ImageMagick's `-loop N` writes N - 1 repeats, and no extension for 1.
+    """
     path.parent.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         names = []
@@ -134,7 +138,7 @@ def render_gif(frames, path, width, delay_cs=8):
             render_png(text, name, width)
             names.append(str(name))
         subprocess.run(
-            [CONVERT, "-dispose", "previous", "-delay", str(delay_cs), "-loop", "0", *names,
+            [CONVERT, "-dispose", "previous", "-delay", str(delay_cs), "-loop", str(plays), *names,
              "-colors", "64", str(path)],
             check=True,
         )
@@ -170,22 +174,27 @@ def brand_assets(name, accent, glow, word):
     render_png(svg(back_view(accent)), chair_dir / "didevore_back_view.png", 600)
     render_png(svg(top_view(accent)), chair_dir / "didevore_top_view.png", 600)
 
+    # The effects page's view animations play once each time the page's state changes: a round
+    # of waves, then the still drawing, where they rest.
     steps = [i / 12 for i in range(12)]
-    render_gif([svg(top_view(accent) + waves(TOP_SEAT_ZONES, glow, p, 30)) for p in steps],
-               anim_dir / "didevore_top_view.gif", 420)
-    render_gif([svg(back_view(accent) + waves(BACK_ZONES, glow, p, 30)) for p in steps],
-               anim_dir / "didevore_back_view.gif", 420)
+    render_gif([svg(top_view(accent) + waves(TOP_SEAT_ZONES, glow, p, 30)) for p in steps]
+               + [svg(top_view(accent))], anim_dir / "didevore_top_view.gif", 420, plays=1)
+    render_gif([svg(back_view(accent) + waves(BACK_ZONES, glow, p, 30)) for p in steps]
+               + [svg(back_view(accent))], anim_dir / "didevore_back_view.gif", 420, plays=1)
     render_gif([svg(waves(SIDE_SEAT_ZONES, glow, p, 22)) for p in steps],
                anim_dir / "didevore_effect_bottom.gif", 600)
     render_gif([svg(waves(SIDE_BACK_ZONES, glow, p, 22)) for p in steps],
                anim_dir / "didevore_effect_top.gif", 600)
     fade = [i / 9 for i in range(10)]
     render_gif([svg(f'<g opacity="{1 - t:.2f}">{top_view(accent)}</g><g opacity="{t:.2f}">{back_view(accent)}</g>')
-                for t in fade], anim_dir / "didevore_switch_to_back.gif", 420)
+                for t in fade], anim_dir / "didevore_switch_to_back.gif", 420, plays=1)
     render_gif([svg(f'<g opacity="{1 - t:.2f}">{back_view(accent)}</g><g opacity="{t:.2f}">{top_view(accent)}</g>')
-                for t in fade], anim_dir / "didevore_switch_to_seat.gif", 420)
+                for t in fade], anim_dir / "didevore_switch_to_seat.gif", 420, plays=1)
+    # Over the tour's background video: a few rounds of waves to start with, then the still side
+    # view, so that the video alone moves.
     render_gif([svg(side_view(accent) + waves(SIDE_BACK_ZONES + SIDE_SEAT_ZONES, glow, p, 22))
-                for p in steps], anim_dir / "didevore_onboarding.gif", 420)
+                for p in steps] + [svg(side_view(accent))], anim_dir / "didevore_onboarding.gif", 420,
+               plays=3)
 
 
 # Game tiles: abstract, one colour and pattern per game, no names or marks.
@@ -237,15 +246,19 @@ def onboarding_video():
     """A short, quiet loop of drifting colour behind the tour's first step.
 
     VP9 in WebM: the web view plays it with the GStreamer plugins installed beside it, which have
-    no H.264 decoder.
+    no H.264 decoder. Every new frame repaints the whole background area, drawn in software where
+    there is no GPU: a smooth drift needs few frames and few pixels (the page scales it up), so
+    it has 6 a second at 320 x 180, its turn per frame chosen for a slow drift at that rate.
     """
     target = PUBLIC / "video" / "bg_onboarding.webm"
     target.parent.mkdir(parents=True, exist_ok=True)
     subprocess.run(
         ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-         "gradients=s=640x360:c0=0x161a1d:c1=0x123a5a:c2=0x22282d:n=3:speed=0.03:duration=4:rate=24",
+         "gradients=s=320x180:c0=0x161a1d:c1=0x123a5a:c2=0x22282d:n=3:speed=0.12:duration=4:rate=6:seed=1",
          "-t", "4", "-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", "50",
-         "-deadline", "good", "-cpu-used", "2", "-row-mt", "1", "-an", str(target)],
+         "-deadline", "good", "-cpu-used", "2", "-row-mt", "1", "-an",
+         # No random ids in the container either: the same drawing gives the same file.
+         "-fflags", "+bitexact", "-flags:v", "+bitexact", str(target)],
         check=True,
     )
 

@@ -49,3 +49,23 @@ test('no page runs an endless animation while nothing happens; the badge glows a
     await context.close();
   }
 });
+
+// Each change of the glow repaints the window too: a few steps a pulse look as well as sixty.
+test("the badge's glow changes in a few steps a pulse", async () => {
+  const { page, context } = await harness.open('/');
+  await page.waitForSelector('[data-icon="glow"]');
+  const opacities = await page.evaluate(() => {
+    const glow = document.getAnimations().find((a) => a.effect?.target?.closest('[data-icon="glow"]'));
+    const { duration } = glow.effect.getComputedTiming();
+    glow.pause();
+    const seen = new Set();
+    for (let t = 0; t < duration; t += duration / 200) {
+      glow.currentTime = t;
+      seen.add(getComputedStyle(glow.effect.target).opacity);
+    }
+    return [...seen];
+  });
+  assert.ok(opacities.length <= 10, `the glow shows ${opacities.length} opacities a pulse`);
+  assert.ok(opacities.length >= 3, `the glow shows ${opacities.length} opacities a pulse`);
+  await context.close();
+});
