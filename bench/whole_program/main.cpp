@@ -63,8 +63,10 @@ constexpr std::string_view kUsage =
     "usage: bench_whole_program [--seconds S] [--minutes M] [--starts N] [--busy N] [--pages]\n"
     "                           [--page-seconds S] [--program PATH] [--drive lap|steady]\n";
 constexpr std::uint32_t kSampleRate = 48000;
-// Time for a newly started or newly navigated program to settle before a stretch is measured.
-constexpr auto kSettle = 5s;
+// Time for a newly started or newly navigated program to settle before a stretch is measured:
+// longer than the connection badge's glow (three pulses of 2 s, again wherever the badge
+// reappears).
+constexpr auto kSettle = 7s;
 
 // The program's pages, each as its own links reach it.
 constexpr std::string_view kPages[] = {"/",
@@ -386,7 +388,7 @@ int run(const Options& options) {
                   load_average().c_str());
       std::fflush(stdout);
       go_to(**driver, page);
-      std::this_thread::sleep_for(3s);
+      std::this_thread::sleep_for(kSettle);
       pages.push_back(
           measure(std::string(page), *program, std::chrono::seconds(options.page_seconds)));
     }
