@@ -46,6 +46,12 @@ class TestGame {
     ASSERT_TRUE(socket_.send_to(datagram, client_).has_value());
   }
   void send_car(float speed) { send(car_info_size, 8, speed); }
+  // Answers the client's handshake and expects its subscription.
+  void shake_hands() {
+    EXPECT_EQ(next_request(), static_cast<int>(Operation::Handshake));
+    send(handshake_response_size);
+    EXPECT_EQ(next_request(), static_cast<int>(Operation::Subscribe));
+  }
 
  private:
   UdpSocket socket_;
@@ -69,9 +75,7 @@ TEST(AcUdpClient, HandshakesSubscribesAndPublishesCarRecords) {
   ASSERT_TRUE(client.has_value()) << client.error();
   auto receiver = (*client)->subscribe();
 
-  EXPECT_EQ(game.next_request(), static_cast<int>(Operation::Handshake));
-  game.send(handshake_response_size);
-  EXPECT_EQ(game.next_request(), static_cast<int>(Operation::Subscribe));
+  game.shake_hands();
   ASSERT_TRUE(eventually([&] { return (*client)->state().handshake.has_value(); }));
 
   game.send_car(88.0f);
@@ -102,9 +106,7 @@ TEST(AcUdpClient, AFloodOfOddDatagramsIsLoggedAtABoundedRate) {
   auto client = AssettoCorsaUdpClient::start(fast_options(game.endpoint(), 1000ms));
   ASSERT_TRUE(client.has_value()) << client.error();
   auto receiver = (*client)->subscribe();
-  EXPECT_EQ(game.next_request(), static_cast<int>(Operation::Handshake));
-  game.send(handshake_response_size);
-  EXPECT_EQ(game.next_request(), static_cast<int>(Operation::Subscribe));
+  game.shake_hands();
 
   for (int i = 0; i < 2000; ++i) game.send(7);
   // The flood may fill the client's receive queue: the record is sent until it is taken.
@@ -120,9 +122,7 @@ TEST(AcUdpClient, SilenceAfterAHandshakeStartsOver) {
   TestGame game;
   auto client = AssettoCorsaUdpClient::start(fast_options(game.endpoint()));
   ASSERT_TRUE(client.has_value());
-  EXPECT_EQ(game.next_request(), static_cast<int>(Operation::Handshake));
-  game.send(handshake_response_size);
-  EXPECT_EQ(game.next_request(), static_cast<int>(Operation::Subscribe));
+  game.shake_hands();
   game.send_car(50.0f);
   ASSERT_TRUE(eventually([&] { return (*client)->state().car.has_value(); }));
 

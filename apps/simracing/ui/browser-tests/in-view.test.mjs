@@ -94,20 +94,12 @@ test("the home page's delete and export cards stand beside the panel, inside the
       await page.setViewportSize(size);
       await page.getByRole('button', { name: 'Delete' }).click();
       const deleteCard = page.getByRole('alertdialog').filter({ hasText: 'Delete Preset' });
-      for (const name of ['Yes', 'Cancel', 'Close']) {
-        await expectVisibleAndOnTop(deleteCard.getByRole('button', { name }), `delete card's "${name}" at ${sizeName(size)}`);
-      }
-      await harness.screenshot(page, `home-delete-card-${sizeName(size)}`);
-      await expectBesidePanel(page, deleteCard, size);
+      await expectCardInView(page, deleteCard, size, { what: 'delete card', buttons: ['Yes', 'Cancel', 'Close'], shot: 'home-delete-card' });
       await deleteCard.getByRole('button', { name: 'Cancel' }).click();
 
       await page.evaluate(() => window.__fake.emit('download_profile', '/home/d/Documents/Rain Night.json'));
       const exportCard = page.getByRole('alertdialog').filter({ hasText: 'Export successfull' });
-      for (const name of ['Go to folder', 'Close']) {
-        await expectVisibleAndOnTop(exportCard.getByRole('button', { name }), `export card's "${name}" at ${sizeName(size)}`);
-      }
-      await harness.screenshot(page, `home-export-card-${sizeName(size)}`);
-      await expectBesidePanel(page, exportCard, size);
+      await expectCardInView(page, exportCard, size, { what: 'export card', buttons: ['Go to folder', 'Close'], shot: 'home-export-card' });
       await exportCard.getByRole('button', { name: 'Close' }).click();
     }
   } finally {
@@ -126,9 +118,7 @@ test("the preset form's cards stand beside the panel, inside the window", async 
       await page.setViewportSize(size);
       await save.click();
       const card = page.getByRole('alertdialog').filter({ hasText: 'Title is Required' });
-      await expectVisibleAndOnTop(card.getByRole('button', { name: 'Close' }), `the title card's "Close" at ${sizeName(size)}`);
-      await harness.screenshot(page, `preset-form-card-${sizeName(size)}`);
-      await expectBesidePanel(page, card, size);
+      await expectCardInView(page, card, size, { what: 'the title card', buttons: ['Close'], shot: 'preset-form-card' });
       await card.getByRole('button', { name: 'Close' }).click();
     }
   } finally {
@@ -163,19 +153,13 @@ test("the effects page's warning and save-failed cards stand beside the panel, i
       const panelAlone = await panelBox();
       await page.getByRole('button', { name: 'Cancel' }).click();
       const warning = page.getByRole('alertdialog').filter({ hasText: 'Warning!' });
-      for (const name of ['Yes', 'Cancel', 'Close']) {
-        await expectVisibleAndOnTop(warning.getByRole('button', { name }), `warning card's "${name}" at ${sizeName(size)}`);
-      }
-      await harness.screenshot(page, `effects-warning-card-${sizeName(size)}`);
-      await expectBesidePanel(page, warning, size);
+      await expectCardInView(page, warning, size, { what: 'warning card', buttons: ['Yes', 'Cancel', 'Close'], shot: 'effects-warning-card' });
       await expectPanelKept(panelAlone, `warning card at ${sizeName(size)}`);
       await warning.getByRole('button', { name: 'Close' }).click();
 
       await page.getByRole('button', { name: 'Save' }).click();
       const failed = page.getByRole('alertdialog').filter({ hasText: 'Save failed' });
-      await expectVisibleAndOnTop(failed.getByRole('button', { name: 'Close' }), `save-failed card's "Close" at ${sizeName(size)}`);
-      await harness.screenshot(page, `effects-save-failed-card-${sizeName(size)}`);
-      await expectBesidePanel(page, failed, size);
+      await expectCardInView(page, failed, size, { what: 'save-failed card', buttons: ['Close'], shot: 'effects-save-failed-card' });
       await expectPanelKept(panelAlone, `save-failed card at ${sizeName(size)}`);
 
       // The warning opened over a standing save-failed card: both stay whole and reachable.
@@ -192,6 +176,18 @@ test("the effects page's warning and save-failed cards stand beside the panel, i
   }
   await context.close();
 });
+
+/**
+ * A card at `size` with each of its `buttons` in view and on top, drawn to the screenshot `shot`,
+ * and standing beside the page's panel.
+ */
+async function expectCardInView(page, card, size, { what, buttons, shot }) {
+  for (const name of buttons) {
+    await expectVisibleAndOnTop(card.getByRole('button', { name }), `${what}'s "${name}" at ${sizeName(size)}`);
+  }
+  await harness.screenshot(page, `${shot}-${sizeName(size)}`);
+  await expectBesidePanel(page, card, size);
+}
 
 /**
  * A card beside the page's panel: right of it where the window has the room, else over its right
