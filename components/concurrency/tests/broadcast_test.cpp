@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stop_token>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -53,6 +54,28 @@ TEST(Broadcast, WaitingReceiverWakesOnSend) {
   });
   EXPECT_EQ(std::get<int>(rx.recv_for(2s)), 42);
   sender.join();
+}
+
+TEST(Broadcast, StoppableReceiveTakesWhatComesAndEndsOnStopOrClose) {
+  auto tx = Bus::create(4);
+  auto rx = tx.subscribe();
+  std::stop_source stop;
+  std::thread sender([&] {
+    std::this_thread::sleep_for(20ms);
+    tx.send(42);
+  });
+  EXPECT_EQ(std::get<int>(rx.recv(stop.get_token(), 10ms)), 42);
+  sender.join();
+
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(20ms);
+    stop.request_stop();
+  });
+  EXPECT_TRUE(std::holds_alternative<concurrency::Empty>(rx.recv(stop.get_token(), 10ms)));
+  stopper.join();
+
+  { auto gone = std::move(tx); }
+  EXPECT_TRUE(std::holds_alternative<concurrency::Closed>(rx.recv(std::stop_token{}, 10ms)));
 }
 
 TEST(Broadcast, AssigningOverASubscriptionEndsIt) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "concurrency/slot.hpp"
 #include "concurrency/watch.hpp"
@@ -40,6 +42,27 @@ TEST(Channel, TimedReceiveIsBounded) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(std::holds_alternative<concurrency::Empty>(rx.recv_for(20ms)));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
+}
+
+TEST(Channel, StoppableReceiveTakesWhatComesAndEndsOnStopOrClose) {
+  auto [tx, rx] = concurrency::Channel<int>::create();
+  std::stop_source stop;
+  std::thread sender([&tx = tx] {
+    std::this_thread::sleep_for(20ms);
+    tx.send(42);
+  });
+  EXPECT_EQ(std::get<int>(rx.recv(stop.get_token(), 10ms)), 42);
+  sender.join();
+
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(20ms);
+    stop.request_stop();
+  });
+  EXPECT_TRUE(std::holds_alternative<concurrency::Empty>(rx.recv(stop.get_token(), 10ms)));
+  stopper.join();
+
+  { auto gone = std::move(tx); }
+  EXPECT_TRUE(std::holds_alternative<concurrency::Closed>(rx.recv(std::stop_token{}, 10ms)));
 }
 
 TEST(Watch, ReceiverSeesLatestValueAndWaitsForNewerOnes) {

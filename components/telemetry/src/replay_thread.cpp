@@ -13,8 +13,9 @@
 namespace telemetry {
 namespace {
 
-// How long the replay thread waits for a command before it looks at its stop request.
-constexpr auto kStopCheck = std::chrono::milliseconds(100);
+// On Windows, how soon the replay thread's wait for a command sees its stop request (elsewhere the
+// request wakes it at once).
+constexpr auto kStopSeenWithin = std::chrono::milliseconds(100);
 
 logging::Target& log = logging::targets::telemetry_source_replay;
 
@@ -90,7 +91,7 @@ void stop(ReplayShared& shared) {
 void serve_commands(std::stop_token stop_token,
                     concurrency::Channel<ReplayCommand>::Receiver& commands, ReplayShared& shared) {
   while (!stop_token.stop_requested()) {
-    auto polled = commands.recv_for(kStopCheck);
+    auto polled = commands.recv(stop_token, kStopSeenWithin);
     if (std::holds_alternative<concurrency::Empty>(polled)) continue;
     if (std::holds_alternative<concurrency::Closed>(polled)) {
       log->error("Error receiving replay command: {}", "every replay controller is gone");

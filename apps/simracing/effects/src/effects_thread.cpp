@@ -15,8 +15,8 @@
 namespace effects {
 namespace {
 
-// How long one receive waits before the loop looks at its stop request again.
-constexpr auto kReceiveWait = std::chrono::milliseconds(50);
+// On Windows, how soon a receive sees the stop request (elsewhere the request wakes it at once).
+constexpr auto kStopSeenWithin = std::chrono::milliseconds(50);
 
 logging::Target& log = logging::targets::effect_manager;
 
@@ -121,7 +121,7 @@ void effects_thread_main(std::stop_token stop, EffectsThreadState state) {
   DeferredWork deferred;
   const Deferral deferral{deferred, timer};
   while (!stop.stop_requested()) {
-    auto received = state.telemetry.recv_for(kReceiveWait);
+    auto received = state.telemetry.recv(stop, kStopSeenWithin);
     if (std::holds_alternative<concurrency::Empty>(received)) continue;
     if (const auto* lagged = std::get_if<concurrency::Lagged>(&received)) {
       log->debug("Skipped {} messages", lagged->count);

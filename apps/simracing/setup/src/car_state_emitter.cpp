@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <variant>
 
 #include "app/shared_states.hpp"
 #include "app/state_registry.hpp"
@@ -12,6 +13,13 @@
 #include "telemetry/car_state_json.hpp"
 
 namespace setup {
+namespace {
+
+// On Windows, how soon the wait for the first car state sees the stop request (elsewhere the
+// request wakes it at once).
+constexpr auto kStopSeenWithin = std::chrono::milliseconds(16);
+
+}  // namespace
 
 CarStateTicker::CarStateTicker(telemetry::TelemetryProvider::Receiver telemetry,
                                EmitterClock::time_point start,
@@ -27,6 +35,18 @@ void CarStateTicker::take_waiting() {
     if (state == nullptr) return;  // a session start or stop ends this tick's taking
     held_ = *state;
   }
+}
+
+bool CarStateTicker::wait_for_a_state(std::stop_token stop) {
+  while (!held_) {
+    auto received = telemetry_.recv(stop, kStopSeenWithin);
+    if (std::holds_alternative<concurrency::Empty>(received)) return false;
+    if (std::holds_alternative<concurrency::Closed>(received)) return true;
+    const auto* message = std::get_if<telemetry::TelemetryMessage>(&received);
+    if (message == nullptr) continue;  // fell behind: the next receive reads the oldest kept
+    if (const auto* state = std::get_if<telemetry::CarState>(message)) held_ = *state;
+  }
+  return true;
 }
 
 void CarStateTicker::tick(shell::EventSink& events,
@@ -63,6 +83,7 @@ void car_state_emitter(const app::StateRegistry& registry, shell::EventSink& eve
   auto next_tick = now();
   CarStateTicker ticker(std::move(*receiver), next_tick, tick);
   while (!stop.stop_requested()) {
+    if (!ticker.wait_for_a_state(stop)) return;
     ticker.tick(events, now);
     next_tick += tick;
     // A late tick is not caught up with a burst: the schedule moves on from now.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #include "concurrency/broadcast.hpp"
@@ -63,6 +65,31 @@ TEST_F(Ticker, NothingIsSentBeforeTheFirstCarState) {
   send(telemetry::StartSession{{telemetry::Game::AssettoCorsa, 0}});
   tick_at(16ms);
   EXPECT_TRUE(events_.events().empty());
+}
+
+TEST_F(Ticker, TheWaitForAFirstStateEndsWithAStateAStopOrTheTelemetrysEnd) {
+  std::stop_source stop;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(20ms);
+    stop.request_stop();
+  });
+  EXPECT_FALSE(ticker_.wait_for_a_state(stop.get_token()));
+  stopper.join();
+
+  send(telemetry::StartSession{{telemetry::Game::AssettoCorsa, 0}});
+  std::thread game([&] {
+    std::this_thread::sleep_for(20ms);
+    send_lap(3);
+  });
+  EXPECT_TRUE(ticker_.wait_for_a_state({}));
+  game.join();
+  ASSERT_TRUE(ticker_.held());
+  EXPECT_EQ(ticker_.held()->lap, 3u);
+
+  CarStateTicker without_a_game(telemetry_.subscribe(), start_, 16ms);
+  telemetry_ = concurrency::Broadcast<TelemetryMessage>::create(1);  // the old channel closes
+  EXPECT_TRUE(without_a_game.wait_for_a_state({}));
+  EXPECT_FALSE(without_a_game.held());
 }
 
 TEST_F(Ticker, ArrivalsEvery5msSendOnlyTheNewestPerEmission) {

@@ -7,10 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <variant>
 #include <vector>
 
 #include "concurrency/outcomes.hpp"
+#include "concurrency/stop_wait.hpp"
 
 namespace concurrency {
 
@@ -22,7 +24,7 @@ class Broadcast {
   struct State {
     explicit State(std::size_t cap) : capacity(cap), ring(cap) {}
     std::mutex mutex;
-    std::condition_variable arrived;
+    std::condition_variable_any arrived;
     const std::size_t capacity;
     std::vector<std::optional<T>> ring;
     std::uint64_t next_seq = 0;  // sequence number of the next message sent
@@ -112,6 +114,17 @@ class Broadcast {
     Polled recv_for(std::chrono::duration<Rep, Period> timeout) {
       std::unique_lock lock(state_->mutex);
       if (!state_->arrived.wait_for(lock, timeout, [&] { return ready(); })) return Empty{};
+      return take(lock);
+    }
+
+    // Waits for the next message until `stop` is requested: Empty when the request came first.
+    // On Windows the request is seen within `windows_slice` (see stop_wait.hpp).
+    Polled recv(std::stop_token stop, std::chrono::milliseconds windows_slice) {
+      std::unique_lock lock(state_->mutex);
+      if (!concurrency::wait(
+              state_->arrived, lock, std::move(stop), [&] { return ready(); }, windows_slice)) {
+        return Empty{};
+      }
       return take(lock);
     }
 

@@ -6,10 +6,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <utility>
 #include <variant>
 
 #include "concurrency/outcomes.hpp"
+#include "concurrency/stop_wait.hpp"
 
 namespace concurrency {
 
@@ -18,7 +20,7 @@ template <typename T>
 class Channel {
   struct State {
     std::mutex mutex;
-    std::condition_variable arrived;
+    std::condition_variable_any arrived;
     std::deque<T> queue;
     std::size_t senders = 0;
     bool receiver_alive = true;
@@ -95,6 +97,18 @@ class Channel {
     Polled recv_for(std::chrono::duration<Rep, Period> timeout) {
       std::unique_lock lock(state_->mutex);
       if (!state_->arrived.wait_for(lock, timeout, [&] { return ready(); })) return Empty{};
+      if (state_->queue.empty()) return Closed{};
+      return pop();
+    }
+
+    // Waits for the next message until `stop` is requested: Empty when the request came first.
+    // On Windows the request is seen within `windows_slice` (see stop_wait.hpp).
+    Polled recv(std::stop_token stop, std::chrono::milliseconds windows_slice) {
+      std::unique_lock lock(state_->mutex);
+      if (!concurrency::wait(
+              state_->arrived, lock, std::move(stop), [&] { return ready(); }, windows_slice)) {
+        return Empty{};
+      }
       if (state_->queue.empty()) return Closed{};
       return pop();
     }

@@ -14,16 +14,17 @@ inline constexpr std::chrono::milliseconds kStopCheckInterval{5};
 namespace details {
 
 // `condition_variable_any::wait_until(lock, stop, until, ready)` without a stop callback: waits in
-// slices of at most kStopCheckInterval and checks the stop request between them, so a request is
-// seen within a slice rather than at once.
+// slices of at most `slice` and checks the stop request between them, so a request is seen within
+// a slice rather than at once.
 template <typename Lock, typename Clock, typename Duration, typename Predicate>
 bool wait_in_slices(std::condition_variable_any& cv, Lock& lock, const std::stop_token& stop,
-                    std::chrono::time_point<Clock, Duration> until, Predicate& ready) {
+                    std::chrono::time_point<Clock, Duration> until, Predicate& ready,
+                    std::chrono::milliseconds slice = kStopCheckInterval) {
   while (!stop.stop_requested()) {
     if (ready()) return true;
     const auto now = Clock::now();
     if (now >= until) return ready();
-    const auto slice_end = now + kStopCheckInterval;
+    const auto slice_end = now + slice;
     if (slice_end < until) {
       cv.wait_until(lock, slice_end);
     } else {
@@ -60,12 +61,15 @@ bool wait_for(std::condition_variable_any& cv, Lock& lock, std::stop_token stop,
                     std::move(ready));
 }
 
-// Without a time limit.
+// Without a time limit. A thread that spends its life in this wait (one waiting for its next
+// message) gives a longer `windows_slice`, so that on Windows it does not wake every 5 ms; its
+// stop request is then seen within that slice.
 template <typename Lock, typename Predicate>
-bool wait(std::condition_variable_any& cv, Lock& lock, std::stop_token stop, Predicate ready) {
+bool wait(std::condition_variable_any& cv, Lock& lock, std::stop_token stop, Predicate ready,
+          [[maybe_unused]] std::chrono::milliseconds windows_slice = kStopCheckInterval) {
 #ifdef _WIN32
   return details::wait_in_slices(cv, lock, stop, std::chrono::steady_clock::time_point::max(),
-                                 ready);
+                                 ready, windows_slice);
 #else
   return cv.wait(lock, std::move(stop), std::move(ready));
 #endif

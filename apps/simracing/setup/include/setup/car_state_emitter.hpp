@@ -26,6 +26,11 @@ class CarStateTicker {
   // One tick. `now` is asked when the tick begins and again when an emission has ended.
   void tick(shell::EventSink& events, const std::function<EmitterClock::time_point()>& now);
 
+  // Nothing can be sent before the first car state: until one is held, waits for telemetry instead
+  // of ticking. Returns at once when a state is held or the telemetry has ended; false when `stop`
+  // was requested first.
+  bool wait_for_a_state(std::stop_token stop);
+
   const std::optional<telemetry::CarState>& held() const { return held_; }
 
  private:
