@@ -56,8 +56,10 @@ std::optional<SDL_AudioFormat> to_sdl(SampleFormat format) {
 }
 
 // SDL has no error callback: a device that goes away (SDL_AUDIODEVICEREMOVED) is marked stopped
-// while the stream still counts as open, so a watcher polls the device status while it plays.
-constexpr auto kWatchInterval = std::chrono::milliseconds(50);
+// while the stream still counts as open, so a watcher polls the device status while it plays. A
+// quarter of a second is soon enough to restart after an unplugged seat, and the watcher wakes
+// only four times a second beside a game.
+constexpr auto kWatchInterval = std::chrono::milliseconds(250);
 
 class SdlOutputStream final : public OutputStream {
  public:
