@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <stop_token>
 #include <thread>
+
+#include "stoppable_receive_check.hpp"
 
 using namespace std::chrono_literals;
 using Bus = concurrency::Broadcast<int>;
@@ -59,23 +60,8 @@ TEST(Broadcast, WaitingReceiverWakesOnSend) {
 TEST(Broadcast, StoppableReceiveTakesWhatComesAndEndsOnStopOrClose) {
   auto tx = Bus::create(4);
   auto rx = tx.subscribe();
-  std::stop_source stop;
-  std::thread sender([&] {
-    std::this_thread::sleep_for(20ms);
-    tx.send(42);
-  });
-  EXPECT_EQ(std::get<int>(rx.recv(stop.get_token(), 10ms)), 42);
-  sender.join();
-
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(20ms);
-    stop.request_stop();
-  });
-  EXPECT_TRUE(std::holds_alternative<concurrency::Empty>(rx.recv(stop.get_token(), 10ms)));
-  stopper.join();
-
-  { auto gone = std::move(tx); }
-  EXPECT_TRUE(std::holds_alternative<concurrency::Closed>(rx.recv(std::stop_token{}, 10ms)));
+  concurrency::testing::expect_stoppable_receive(
+      rx, [&](int value) { tx.send(value); }, [&] { auto gone = std::move(tx); });
 }
 
 TEST(Broadcast, AssigningOverASubscriptionEndsIt) {

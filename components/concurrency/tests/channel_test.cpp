@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <stop_token>
 #include <string>
-#include <thread>
 
 #include "concurrency/slot.hpp"
 #include "concurrency/watch.hpp"
+#include "stoppable_receive_check.hpp"
 
 using namespace std::chrono_literals;
 
@@ -46,23 +45,8 @@ TEST(Channel, TimedReceiveIsBounded) {
 
 TEST(Channel, StoppableReceiveTakesWhatComesAndEndsOnStopOrClose) {
   auto [tx, rx] = concurrency::Channel<int>::create();
-  std::stop_source stop;
-  std::thread sender([&tx = tx] {
-    std::this_thread::sleep_for(20ms);
-    tx.send(42);
-  });
-  EXPECT_EQ(std::get<int>(rx.recv(stop.get_token(), 10ms)), 42);
-  sender.join();
-
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(20ms);
-    stop.request_stop();
-  });
-  EXPECT_TRUE(std::holds_alternative<concurrency::Empty>(rx.recv(stop.get_token(), 10ms)));
-  stopper.join();
-
-  { auto gone = std::move(tx); }
-  EXPECT_TRUE(std::holds_alternative<concurrency::Closed>(rx.recv(std::stop_token{}, 10ms)));
+  concurrency::testing::expect_stoppable_receive(
+      rx, [&tx = tx](int value) { tx.send(value); }, [&tx = tx] { auto gone = std::move(tx); });
 }
 
 TEST(Watch, ReceiverSeesLatestValueAndWaitsForNewerOnes) {

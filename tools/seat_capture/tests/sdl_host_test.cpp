@@ -1,6 +1,5 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +9,7 @@
 #include "app/seat_search.hpp"
 #include "concurrency/testing/eventually.hpp"
 #include "platform/audio_host.hpp"
-#include "platform/thread_priority.hpp"
+#include "platform/testing/real_time.hpp"
 #include "seat_capture/monitor_capture.hpp"
 #include "seat_capture/virtual_seat.hpp"
 
@@ -148,11 +147,8 @@ TEST(SdlAudioHost, RefusesFormatsItCannotCarry) {
 // SDL gives its audio thread only a raised ordinary priority, with which it woke many milliseconds
 // late on a loaded machine; the stream asks for a real-time class on its first callback.
 TEST(SdlAudioHost, TheCallbackRunsInARealTimeClassWhereThatIsGranted) {
-  std::atomic<bool> granted_here = false;
-  std::thread([&] {
-    granted_here = platform::raise_this_thread_for_audio() == platform::ThreadPriority::RealTime;
-  }).join();
-  if (!granted_here) GTEST_SKIP() << "this process may not take a real-time class";
+  if (!platform::testing::real_time_granted_here())
+    GTEST_SKIP() << "this process may not take a real-time class";
 
   VirtualSeat seat(VirtualSeat::Kind::Seat);
   seat_capture::MonitorCapture capture(seat.sink(), seat.channels(), seat.channel_map());
@@ -166,8 +162,7 @@ TEST(SdlAudioHost, TheCallbackRunsInARealTimeClassWhereThatIsGranted) {
       platform::SampleFormat::F32,
       [&](std::span<std::byte> buffer) {
         std::fill(buffer.begin(), buffer.end(), std::byte{0});
-        const int policy = sched_getscheduler(0);
-        if (policy == SCHED_FIFO || policy == SCHED_RR) ++real_time_buffers;
+        if (platform::testing::this_thread_in_real_time_class()) ++real_time_buffers;
         ++buffers;
       },
       [](const platform::StreamError&) {});

@@ -15,14 +15,8 @@
 #include "concurrency/testing/panic_recorder.hpp"
 #include "effects/zones.hpp"
 #include "logging/testing/log_capture.hpp"
+#include "platform/testing/real_time.hpp"
 #include "platform/testing/scripted_audio_host.hpp"
-#include "platform/thread_priority.hpp"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sched.h>
-#endif
 
 namespace effects {
 namespace {
@@ -256,16 +250,6 @@ TEST_F(EffectManagerTest, CarStatesUpdateEveryEffectAndASessionStopSilencesThem)
   EXPECT_EQ(analytics_->recorded()[0], (std::pair<std::string, std::string>{"Game_End", "None"}));
 }
 
-// Whether the calling thread runs in a real-time class.
-bool in_real_time_class() {
-#ifdef _WIN32
-  return GetThreadPriority(GetCurrentThread()) == THREAD_PRIORITY_TIME_CRITICAL;
-#else
-  const int policy = sched_getscheduler(0);
-  return policy == SCHED_FIFO || policy == SCHED_RR;
-#endif
-}
-
 // An effect that notes whether the thread updating it runs in a real-time class.
 class SchedulingProbe final : public EffectBase {
  public:
@@ -274,7 +258,7 @@ class SchedulingProbe final : public EffectBase {
         real_time_updates_(real_time_updates) {}
   std::string_view name() const override { return "probe"; }
   void update(const telemetry::CarState&, DeferredWork&) override {
-    *real_time_updates_ += in_real_time_class() ? 1 : -1000;
+    *real_time_updates_ += platform::testing::this_thread_in_real_time_class() ? 1 : -1000;
   }
   void reset() override {}
   float sample() override { return 0.0F; }
@@ -287,11 +271,8 @@ class SchedulingProbe final : public EffectBase {
 // The audio callback waits for the effect list while the effects thread holds it: preempted by
 // the game's threads there, the effects thread would keep the callback past its deadline.
 TEST_F(EffectManagerTest, TheEffectsThreadRunsInARealTimeClassWhereThatIsGranted) {
-  std::atomic<bool> granted_here = false;
-  std::thread([&] {
-    granted_here = platform::raise_this_thread_for_audio() == platform::ThreadPriority::RealTime;
-  }).join();
-  if (!granted_here) GTEST_SKIP() << "this process may not take a real-time class";
+  if (!platform::testing::real_time_granted_here())
+    GTEST_SKIP() << "this process may not take a real-time class";
 
   const auto manager = make();
   std::atomic<int> real_time_updates = 0;
