@@ -26,8 +26,9 @@ const ANIMATION_CLASS: Record<CardAnimation, string> = {
 };
 
 // Steps 2 to 4 explain the top, the middle and the lower part of the home page: their row of
-// drawing and card stands that far down the room the window leaves it (the share of the free
-// height above it), with the card at the top, the middle or the bottom of the drawing.
+// drawing and card stands that far down the room below the menu's row (`above`, the share of the
+// free height above the row), with the card level with the top, the middle or the bottom of the
+// drawing. The last step's drawing stands near the top.
 const EXPLAINED_PART: Record<number, { above: number; card: string }> = {
   2: { above: 0.1, card: 'self-start' },
   3: { above: 0.44, card: 'self-center' },
@@ -36,21 +37,21 @@ const EXPLAINED_PART: Record<number, { above: number; card: string }> = {
 };
 
 /**
- * The sizes of the later steps, all taken from the window so that the card, the drawings and the
- * gaps between them always fit in it: the room is the window less the menu's row above and a
- * margin on each side. The card keeps 24rem where the window has it; the drawings shrink first.
+ * The room of the later steps: the window below the menu's row, less a margin on each side, fixed
+ * to the window so that nothing in it makes the page scroll. Its sizes come from the room itself
+ * (container units), so that the card, the drawings and the gaps between them always fit in it:
+ * the card keeps 24rem where the window has it; the drawings shrink first.
  */
-const ROOM_STYLE = {
-  '--room-h': 'calc(100vh - 7.25rem)',
-  '--room-w': 'calc(100vw - 2 * clamp(2rem, 5vw, 4.5rem))',
+const ROOM_CLASS =
+  'fixed inset-x-[clamp(2rem,5vw,4.5rem)] bottom-6 top-[5.75rem] flex gap-[var(--gap)] [container-type:size]';
+const ROOM_SIZES = {
   '--gap': 'clamp(1rem, 2.5vw, 2rem)',
   '--card-w': 'min(24rem, 36vw)',
   '--right-w': 'min(16rem, 17vw)',
-  // The left drawing (4 wide, 5 high) beside the card, and beside the right drawing's column too
-  // at steps 2 to 4.
-  '--left-w':
-    'min(26rem, 0.8 * var(--room-h), var(--room-w) - var(--card-w) - var(--right-w) - 2 * var(--gap))',
-  '--left-w-last': 'min(26rem, 0.8 * var(--room-h), var(--room-w) - var(--card-w) - var(--gap))',
+  // The left drawing (4 wide, 5 high) as high as the room at most, beside the card, and at steps 2
+  // to 4 beside the right drawing's column too.
+  '--left-w': 'min(26rem, 80cqh, 100cqw - var(--card-w) - var(--right-w) - 2 * var(--gap))',
+  '--left-w-last': 'min(26rem, 80cqh, 100cqw - var(--card-w) - var(--gap))',
 } as CSSProperties;
 
 /** Free height split above and below a block: `above` is the share above it. */
@@ -64,6 +65,12 @@ function Spread({ above, children }: { above: number; children: ReactNode }) {
   );
 }
 
+/**
+ * The tour's card for one step, placed where the step says: step 1 at the bottom of the screen
+ * (over the tour video), steps 2 to 4 beside the left drawing at the part of the screen they
+ * explain with the seat's drawing in a column of its own at the bottom right, the last step in the
+ * right column above the right drawing.
+ */
 export function OnBoardingPopup({ step, content, animation, connectionTest, isConnected, onNext, onPrevious }: Props) {
   const card = (
     <section
@@ -119,14 +126,12 @@ export function OnBoardingPopup({ step, content, animation, connectionTest, isCo
       </div>
     );
   }
-  // The later steps fill the room below the menu's row, fixed to the window: nothing of theirs
-  // makes the page scroll, and nothing of theirs reaches out of the window.
-  const room = 'fixed inset-x-[clamp(2rem,5vw,4.5rem)] bottom-6 top-[5.75rem] flex gap-[var(--gap)]';
   if (step === LAST_STEP) {
     return (
-      <div className={room} style={ROOM_STYLE}>
+      <div className={ROOM_CLASS} style={ROOM_SIZES}>
         <Spread above={part.above}>{left}</Spread>
         <div className="ml-auto flex h-full w-[var(--card-w)] flex-col items-end gap-6">
+          {/* Room above the card that gives way first in a low window. */}
           <div className="shrink grow-0 basis-4" />
           {card}
           {right}
@@ -135,7 +140,7 @@ export function OnBoardingPopup({ step, content, animation, connectionTest, isCo
     );
   }
   return (
-    <div className={room} style={ROOM_STYLE}>
+    <div className={ROOM_CLASS} style={ROOM_SIZES}>
       <Spread above={part.above}>
         <div className="flex gap-[var(--gap)]">
           {left}
