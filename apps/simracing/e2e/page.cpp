@@ -145,7 +145,7 @@ Page::Done Page::click_beside(const std::string& label, const std::string& name)
               {label, name});
 }
 
-Page::Done Page::in_view(const std::string& name) {
+Page::Result Page::seen_in_view(const std::string& name) {
   // Scrolls nothing: the page is judged as the user finds it.
   constexpr const char* kSeen = R"JS(
     const named = e2e.named(arguments[0]);
@@ -154,13 +154,15 @@ Page::Done Page::in_view(const std::string& name) {
     const box = control.getBoundingClientRect();
     const width = document.documentElement.clientWidth;
     const height = document.documentElement.clientHeight;
-    const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    const centre = [box.x + box.width / 2, box.y + box.height / 2];
+    const hit = document.elementFromPoint(...centre);
     const inside = box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height;
     return {
       ok: inside && hit !== null && control.contains(hit),
       box: [box.left, box.top, box.right, box.bottom].map(Math.round),
+      centre,
       viewport: [width, height],
-      centre: hit ? `${hit.tagName.toLowerCase()} "${e2e.text(hit).slice(0, 40)}"` : 'nothing',
+      at_centre: hit ? `${hit.tagName.toLowerCase()} "${e2e.text(hit).slice(0, 40)}"` : 'nothing',
     };
   )JS";
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -169,9 +171,27 @@ Page::Done Page::in_view(const std::string& name) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     seen = run(kSeen, {name});
   }
-  if (!seen) return ::testing::AssertionFailure() << "\"" << name << "\": " << seen.error();
+  if (!seen) return std::unexpected("\"" + name + "\": " + seen.error());
   if (!seen->value("ok", false)) {
-    return ::testing::AssertionFailure() << "\"" << name << "\" is not in view: " << seen->dump();
+    return std::unexpected("\"" + name + "\" is not in view: " + seen->dump());
+  }
+  return seen;
+}
+
+Page::Done Page::in_view(const std::string& name) {
+  const auto seen = seen_in_view(name);
+  if (!seen) return ::testing::AssertionFailure() << seen.error();
+  return ::testing::AssertionSuccess();
+}
+
+Page::Done Page::click_with_pointer(const std::string& name) {
+  const auto seen = seen_in_view(name);
+  if (!seen) return ::testing::AssertionFailure() << seen.error();
+  const auto& centre = (*seen)["centre"];
+  if (const auto clicked = driver_.click_at(centre[0].get<double>(), centre[1].get<double>());
+      !clicked) {
+    return ::testing::AssertionFailure()
+           << "pointer click at \"" << name << "\" " << centre.dump() << ": " << clicked.error();
   }
   return ::testing::AssertionSuccess();
 }

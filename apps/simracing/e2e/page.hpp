@@ -46,6 +46,9 @@ class Page {
   // reach it: its box wholly inside the viewport, and the element at the box's centre being it or
   // inside it. A failure names the box, the viewport and what the centre shows instead.
   Done in_view(const std::string& name);
+  // Clicks the control named `name` (as for click) as a user does: once it is in view (as for
+  // in_view), a real pointer click at the centre of its box, which the page hit-tests itself.
+  Done click_with_pointer(const std::string& name);
   // Double-clicks the first visible element matching the CSS `selector`.
   Done double_click(const std::string& selector);
   // Types `value` into the text field with `placeholder` (or accessible name), replacing its text;
@@ -69,6 +72,9 @@ class Page {
   Done screenshot(const std::filesystem::path& file);
 
  private:
+  // The control named `name` once it is in view (bounded wait): its box, the centre of its box and
+  // the viewport, or a failure naming what the centre shows instead.
+  Result seen_in_view(const std::string& name);
   Done step(const std::string& what, const std::string& script, nlohmann::json arguments);
 
   shell_gtk::testing::WebDriver& driver_;

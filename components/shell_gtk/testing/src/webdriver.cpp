@@ -208,6 +208,20 @@ WebDriver::Result WebDriver::set_window_size(int width, int height) {
   return session_request("POST", "/window/rect", {{"width", width}, {"height", height}});
 }
 
+WebDriver::Result WebDriver::click_at(double x, double y) {
+  const nlohmann::json mouse{
+      {"type", "pointer"},
+      {"id", "mouse"},
+      {"parameters", {{"pointerType", "mouse"}}},
+      {"actions",
+       {{{"type", "pointerMove"}, {"duration", 0}, {"origin", "viewport"}, {"x", x}, {"y", y}},
+        {{"type", "pointerDown"}, {"button", 0}},
+        {{"type", "pointerUp"}, {"button", 0}}}}};
+  auto done = session_request("POST", "/actions", {{"actions", {mouse}}});
+  if (!done) return done;
+  return session_request("DELETE", "/actions", nullptr);
+}
+
 WebDriver::Result WebDriver::switch_to_frame(const nlohmann::json& frame) {
   return session_request("POST", "/frame", {{"id", frame}});
 }

@@ -58,9 +58,8 @@ export function OnBoardingPage() {
   const previous = () => later(BUTTON_DELAY_MS, () => moveTo(step, step - 1));
 
   return (
-    // The first step's card stands on its own at the window's bottom; the later steps are placed
-    // in a block as tall as the window.
-    <div data-testid="OnBoardingPage" className={step === 1 ? undefined : 'relative min-h-screen'}>
+    // Every step places its card and drawings against the window itself (see OnBoardingPopup).
+    <div data-testid="OnBoardingPage">
       <OnBoardingPopup
         step={step}
         content={TOUR_STEPS[step - 1]}

@@ -46,6 +46,10 @@ class WebDriver {
   // Resizes the program's window (its outer size; under a bare X server, without decorations, the
   // same as its inner size).
   Result set_window_size(int width, int height);
+  // A real click of the mouse's first button at (x, y) in the viewport's CSS pixels: the window
+  // gets the pointer's move, press and release as from the system, and the page hit-tests them
+  // itself (an element covering the point gets the click).
+  Result click_at(double x, double y);
   // Frames: `frame` is an element (as returned by a script) or an index; null for the top frame.
   Result switch_to_frame(const nlohmann::json& frame);
   Result switch_to_parent_frame();

@@ -1,0 +1,122 @@
+// The tour in the real window with a seat board in place, at the window's minimum and at a wide
+// but low window: at every step the card is whole inside the window with no drawing over it, the
+// page does not scroll, and real pointer clicks at the centres of its buttons move the tour back
+// and on, from the connection test to the home page.
+#include <stdlib.h>
+
+#include <array>
+#include <string>
+
+#include "scenario.hpp"
+
+namespace e2e {
+namespace {
+
+struct WindowSize {
+  int width;
+  int height;
+};
+
+constexpr std::array kSizes{WindowSize{800, 600}, WindowSize{1360, 690}};
+constexpr int kLastStep = 5;
+
+std::string name_of(WindowSize size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+class TourWithSeatBoard : public Scenario {
+ protected:
+  void SetUp() override {
+    // The program and everything it starts list the fake board in place of the system's devices.
+    setenv("LD_PRELOAD", FAKE_SEAT_BOARD, 1);
+    Scenario::SetUp();
+  }
+  void TearDown() override {
+    Scenario::TearDown();
+    unsetenv("LD_PRELOAD");
+  }
+
+  // Waits until the card of `step` stands still (its entrance over) with its drawings loaded.
+  ::testing::AssertionResult shows_step(int step) {
+    return page().wait_until(R"JS(
+      const card = document.querySelector('[data-testid=OnBoardingPage] [role=dialog]');
+      if (!card || card.querySelector('header span')?.textContent !== `${arguments[0]}/5`) return false;
+      const images = [...document.querySelectorAll('[data-testid=OnBoardingPage] img')];
+      return card.getAnimations().every((a) => a.playState === 'finished') &&
+          images.every((img) => img.complete);
+    )JS",
+                             {step});
+  }
+
+  // The card wholly inside the window, no drawing of the tour over it, and a page that does not
+  // scroll.
+  ::testing::AssertionResult card_whole() {
+    const auto seen = page().run(R"JS(
+      const box = (el) => el.getBoundingClientRect();
+      const card = box(document.querySelector('[data-testid=OnBoardingPage] [role=dialog]'));
+      const width = document.documentElement.clientWidth;
+      const height = document.documentElement.clientHeight;
+      const problems = [];
+      if (card.left < 0 || card.top < 0 || card.right > width || card.bottom > height) {
+        problems.push(`card ${[card.left, card.top, card.right, card.bottom]} outside ${width}x${height}`);
+      }
+      for (const img of document.querySelectorAll('[data-testid=OnBoardingPage] img')) {
+        const b = box(img);
+        if (b.left < card.right && card.left < b.right && b.top < card.bottom && card.top < b.bottom) {
+          problems.push(`${img.dataset.testid} ${[b.left, b.top, b.right, b.bottom]} over the card`);
+        }
+      }
+      const root = document.scrollingElement;
+      if (root.scrollWidth > width || root.scrollHeight > height) {
+        problems.push(`the page scrolls: ${root.scrollWidth}x${root.scrollHeight}`);
+      }
+      return problems;
+    )JS");
+    if (!seen) return ::testing::AssertionFailure() << seen.error();
+    if (!seen->empty()) return ::testing::AssertionFailure() << seen->dump();
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(TourWithSeatBoard, EveryStepFitsTheWindowAndPointerClicksMoveItBackAndOn) {
+  ASSERT_TRUE(page().wait_for_text("Start Tour"));
+  ASSERT_TRUE(page().collect("is_connected"));
+  ASSERT_TRUE(page().wait_until("return (window.__e2e_events.is_connected ?? []).includes(true);"))
+      << "the connection service never saw the fake board";
+
+  for (const auto size : kSizes) {
+    SCOPED_TRACE(name_of(size));
+    ASSERT_TRUE(resize_window(size.width, size.height));
+    ASSERT_TRUE(shows_step(1));
+    EXPECT_TRUE(card_whole());
+    screenshot("tour-" + name_of(size) + "-step1");
+    ASSERT_TRUE(page().click_with_pointer("Test connection"));
+
+    for (int step = 2; step <= kLastStep; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      const std::string next = step == kLastStep ? "End tour" : "Next step";
+      ASSERT_TRUE(shows_step(step));
+      EXPECT_TRUE(card_whole());
+      EXPECT_TRUE(page().in_view(next));
+      screenshot("tour-" + name_of(size) + "-step" + std::to_string(step));
+      // Back, on again to this step, then on: the first step's button now shows the last test's
+      // outcome, and pressing it tests again.
+      ASSERT_TRUE(page().click_with_pointer("Previous step"));
+      ASSERT_TRUE(shows_step(step - 1));
+      EXPECT_TRUE(card_whole());
+      ASSERT_TRUE(page().click_with_pointer(step == 2 ? "Connected" : "Next step"));
+      ASSERT_TRUE(shows_step(step));
+      ASSERT_TRUE(page().click_with_pointer(next));
+    }
+    ASSERT_TRUE(page().wait_for_text("General Setup"));
+    EXPECT_EQ(page().path(), "/");
+
+    // The tour again from the menu, for the next size.
+    ASSERT_TRUE(page().click("Menu"));
+    ASSERT_TRUE(page().click("ONBOARDING"));
+    ASSERT_TRUE(page().wait_for_text("Start Tour"));
+  }
+}
+
+}  // namespace
+}  // namespace e2e
