@@ -1,9 +1,11 @@
+#include <filesystem>
 #include <memory>
 #include <utility>
 
 #include "logging/targets.hpp"
 #include "plugin_worker.hpp"
 #include "shell_gtk/plugins.hpp"
+#include "updater/install.hpp"
 #include "updater/json.hpp"
 
 namespace shell_gtk {
@@ -21,6 +23,21 @@ class UpdaterPlugin {
       const auto found = updater_.check(std::move(stop));
       if (!found) return refuse(reply, found.error());
       reply(*found ? updater::to_json(**found) : nlohmann::ordered_json());
+    });
+  }
+
+  // Removes, on the worker, what downloads of earlier runs left beside `target`.
+  void remove_stale_updates(std::filesystem::path target) {
+    if (target.empty()) return;
+    worker_.post([target = std::move(target)](std::stop_token) {
+      const auto stale = updater::remove_stale_updates(target);
+      for (const auto& file : stale.removed) {
+        logging::targets::shell_updater->info("removed {}, left by a download that did not end",
+                                              file.string());
+      }
+      for (const auto& failure : stale.failures) {
+        logging::targets::shell_updater->warn("{}", failure);
+      }
     });
   }
 
@@ -51,7 +68,9 @@ class UpdaterPlugin {
 std::shared_ptr<UpdaterPlugin> add_updater_plugin(shell::CommandRegistry& commands,
                                                   shell::AppHandle& app,
                                                   updater::UpdaterConfig config) {
+  auto target = config.target;
   auto plugin = std::make_shared<UpdaterPlugin>(app, std::move(config));
+  plugin->remove_stale_updates(std::move(target));
   const auto call = [weak = std::weak_ptr(plugin)](void (UpdaterPlugin::*method)(shell::Reply)) {
     return [weak, method](const nlohmann::json&, shell::Reply reply) {
       const auto plugin = weak.lock();

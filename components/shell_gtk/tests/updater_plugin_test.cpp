@@ -189,6 +189,20 @@ TEST_F(UpdaterCalls, ATamperedDownloadIsRefusedAndTheTargetStaysAsItWas) {
   EXPECT_EQ(log_.count("the update was not installed: the signature does not match the file"), 1u);
 }
 
+TEST_F(UpdaterCalls, AtStartTheFileOfADownloadThatDidNotEndIsRemovedBeforeAnyCall) {
+  const auto stale = folder_ / "drevane.update-Ab12Cd";
+  std::ofstream(stale) << "half a download";
+  const auto plugin = add(server_.url("/latest.json"));
+  serve("0.4.0", new_program_, new_program_);
+  call("plugin:updater|check");  // runs after the removal, on the same thread
+
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_EQ(target_text(), "old program");
+  EXPECT_EQ(log_.lines(), (std::vector<logging::testing::LogLine>{
+                              {spdlog::level::info, "removed " + stale.string() +
+                                                        ", left by a download that did not end"}}));
+}
+
 TEST_F(UpdaterCalls, CallsAfterTheOwnerIsGoneAreRefused) {
   add(server_.url("/latest.json")).reset();
   EXPECT_EQ(call("plugin:updater|check").result,

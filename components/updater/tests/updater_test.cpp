@@ -7,7 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <stop_token>
+#include <thread>
 
+#include "concurrency/stop_wait.hpp"
 #include "net/testing/local_server.hpp"
 #include "updater/json.hpp"
 #include "updater/testing/minisign_signer.hpp"
@@ -241,6 +244,42 @@ TEST_F(UpdaterDownloadTest, UnknownLengthStartsWithNullAndTooLargeIsRefused) {
   ASSERT_FALSE(installed.has_value());
   EXPECT_EQ(installed.error(), "the update download is too large");
   EXPECT_EQ(target_text(), "old program");
+}
+
+TEST_F(UpdaterDownloadTest, ADownloadThatStallsFailsAndItsFileIsRemoved) {
+  // Two seconds for the minute of the program: less than a byte a second for that long ends the
+  // download, also one that never goes that long without a byte.
+  const std::string trickled(20, 'n');
+  struct Case {
+    const char* name;
+    Reply reply;
+  };
+  const Case cases[] = {
+      {"no answer", Reply::silent()},
+      {"the head, then nothing", Reply::trickle(trickled, 1h)},
+      {"a byte every 1.5 s", Reply::trickle(trickled, 1500ms)},
+  };
+  for (const auto& c : cases) {
+    const auto server = serve("sig", c.reply);
+    auto config =
+        config_for(server->url("/latest.json"), testing::public_key_setting(pair_), target_);
+    config.download_limits.stall = 2s;
+    Updater updater(config);
+    ASSERT_TRUE(updater.check().value().has_value()) << c.name;
+    // Stops the download after 20 s unless the stall limit ended it first.
+    std::stop_source watchdog;
+    std::jthread timer([&watchdog](std::stop_token ended) {
+      if (concurrency::wait_unless_stopped(ended, 20s)) watchdog.request_stop();
+    });
+    const auto installed = updater.download_and_install({}, watchdog.get_token());
+    timer.request_stop();
+    timer.join();
+    EXPECT_FALSE(watchdog.stop_requested()) << c.name << ": no limit ended it";
+    ASSERT_FALSE(installed.has_value()) << c.name;
+    EXPECT_TRUE(installed.error().starts_with("the update download failed: ")) << installed.error();
+    EXPECT_EQ(target_text(), "old program") << c.name;
+    EXPECT_EQ(files_in_folder(), 1u) << c.name;
+  }
 }
 
 // The highest resident memory of this process since the last reset_peak_memory(), in KiB.

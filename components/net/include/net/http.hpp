@@ -21,7 +21,7 @@ namespace net {
 struct Limits {
   std::chrono::milliseconds connect{10'000};
   std::chrono::milliseconds total{30'000};  // the whole request; zero: no limit
-  std::chrono::seconds stall{30};           // abort when no byte arrives for this long
+  std::chrono::seconds stall{30};           // abort on less than a byte a second for this long
   std::size_t max_body = 16u << 20;         // get and post_json: a longer answer is refused
 };
 

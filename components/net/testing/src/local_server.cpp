@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "concurrency/stop_wait.hpp"
 #include "concurrency/thread.hpp"
 
 namespace net::testing {
@@ -44,6 +45,12 @@ Reply Reply::no_length(std::string body) {
 }
 Reply Reply::endless(std::string piece, std::string content_type) {
   return {.kind = Kind::Endless, .body = std::move(piece), .content_type = std::move(content_type)};
+}
+Reply Reply::trickle(std::string body, std::chrono::milliseconds gap) {
+  return {.kind = Kind::Trickle,
+          .body = std::move(body),
+          .content_type = "application/octet-stream",
+          .gap = gap};
 }
 Reply Reply::silent() {
   Reply reply;
@@ -230,6 +237,18 @@ void answer(NativeSocket fd, const Reply& reply, const std::stop_token& stop) {
     case Reply::Kind::Endless:
       if (!send_all(fd, status_line(reply.status) + type + "Connection: close\r\n\r\n")) return;
       while (!stop.stop_requested() && !reply.body.empty() && send_all(fd, reply.body)) {
+      }
+      return;
+    case Reply::Kind::Trickle:
+      if (!send_all(fd, status_line(reply.status) + type + "Content-Length: " +
+                            std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n")) {
+        return;
+      }
+      for (const char byte : reply.body) {
+        if (!concurrency::wait_unless_stopped(stop, reply.gap) ||
+            !send_all(fd, std::string_view(&byte, 1))) {
+          return;
+        }
       }
       return;
     case Reply::Kind::Silent: {

@@ -54,6 +54,9 @@ void add_analytics_plugin(shell::CommandRegistry& commands,
 // replaces the configured target file; null once installed. Both wait on the network on the
 // plugin's own worker thread, one call after the other, never on the main thread; a failure is a
 // rejection with its text.
+// Before any call, that thread removes the update files that downloads of earlier runs left
+// beside the target (updater::remove_stale_updates), each removal logged at info and each failure
+// at warn.
 // The returned owner keeps that thread: hold it while the event loop runs and drop it before
 // `app` goes (a call in progress is stopped); later calls are refused.
 class UpdaterPlugin;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace updater {
 
@@ -13,7 +14,9 @@ std::expected<std::filesystem::path, std::string> running_program();
 
 // A new file for `target`, written beside it piece by piece and put in its place only by
 // install(): until then the target is untouched. The new file is removed when the StagedFile goes
-// without having been installed, whatever ended it.
+// without having been installed, whatever ended it. It is named "<target's name>.update-" and six
+// letters or digits, and held locked for as long as the StagedFile has it (an exclusive advisory
+// lock), which tells it from one a killed process left behind.
 class StagedFile {
  public:
   // Creates the new file in the folder of `target` (links resolved), which must be an existing
@@ -41,5 +44,18 @@ class StagedFile {
   unsigned mode_;
   std::uint64_t size_ = 0;
 };
+
+// What remove_stale_updates() did: the files it removed, and what it failed to do.
+struct StaleUpdates {
+  std::vector<std::filesystem::path> removed;
+  std::vector<std::string> failures;
+};
+
+// Removes the new files that StagedFiles of `target` left beside it without removing them (their
+// process was killed): regular files of the StagedFile name pattern in the folder of `target`
+// (links resolved) that no one holds locked. Links, folders, other names and the file of a download
+// still going on (in this process or another) are kept; no link is followed out of the folder, and
+// no lock is waited for.
+StaleUpdates remove_stale_updates(const std::filesystem::path& target);
 
 }  // namespace updater

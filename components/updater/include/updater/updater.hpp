@@ -34,9 +34,11 @@ struct UpdaterConfig {
                            .total = std::chrono::seconds(30),
                            .stall = std::chrono::seconds(30),
                            .max_body = 1u << 20};
+  // No limit on the whole download; one that receives next to nothing (less than a byte a second)
+  // for a minute has stalled and fails, as the page's update dialog then gives up on it.
   net::Limits download_limits{.connect = std::chrono::seconds(10),
                               .total = std::chrono::milliseconds(0),
-                              .stall = std::chrono::seconds(30),
+                              .stall = std::chrono::seconds(60),
                               .max_body = 0};
   std::uint64_t max_download = 512u << 20;  // a longer file is refused
 };

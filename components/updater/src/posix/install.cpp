@@ -1,18 +1,51 @@
 #include "updater/install.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 namespace updater {
 namespace {
 
+// A StagedFile's name: the target's name, this infix and mkostemp's six letters or digits.
+constexpr std::string_view kStagedInfix = ".update-";
+constexpr std::size_t kUniqueLength = 6;
+// How many new files are made at most when sweeps keep taking them before they are locked.
+constexpr int kCreateAttempts = 3;
+
 std::string reason(int error) { return std::strerror(error); }
+
+bool is_staged_name(std::string_view name, std::string_view target_name) {
+  if (!name.starts_with(target_name)) return false;
+  name.remove_prefix(target_name.size());
+  if (!name.starts_with(kStagedInfix)) return false;
+  name.remove_prefix(kStagedInfix.size());
+  return name.size() == kUniqueLength && std::ranges::all_of(name, [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+         });
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Locks `fd`, a file just made: false when a sweep (remove_stale_updates) holds it, or held it
+// and removed it, before this lock. Where the file system has no locks the file goes unlocked: a
+// sweep cannot lock it there either, so it never removes it.
+bool lock_new_file(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
+}
 
 // Writes all of `bytes` to `fd`; the errno of the failure, or 0.
 int write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -25,6 +58,50 @@ int write_all(int fd, std::span<const std::uint8_t> bytes) {
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
   return 0;
+}
+
+// Removes `name` from `folder` (open as `folder_fd`) when it is a regular file that no one holds
+// locked: true when removed, false when kept, an error when it could not be looked at or removed.
+std::expected<bool, std::string> remove_if_stale(int folder_fd, const std::filesystem::path& folder,
+                                                 const char* name) {
+  const auto failed = [&](std::string_view what) {
+    return std::unexpected("cannot " + std::string(what) + " the stale update file " +
+                           (folder / name).string() + ": " + reason(errno));
+  };
+  struct stat seen {};
+  if (::fstatat(folder_fd, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    return failed("look at");
+  }
+  if (!S_ISREG(seen.st_mode)) return false;
+  // Whatever was put under the name since is neither followed nor waited for.
+  const int fd =
+      ::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ELOOP) return false;
+    return failed("open");
+  }
+  const auto removed = [&]() -> std::expected<bool, std::string> {
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !same_file(opened, seen)) return false;
+    // A download going on holds its file locked.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return false;
+      return failed("lock");
+    }
+    // Still under that name: not put in the target's place or replaced meanwhile.
+    struct stat named {};
+    if (::fstatat(folder_fd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(named, opened)) {
+      return false;
+    }
+    if (::unlinkat(folder_fd, name, 0) != 0) {
+      if (errno == ENOENT) return false;
+      return failed("remove");
+    }
+    return true;
+  }();
+  ::close(fd);
+  return removed;
 }
 
 }  // namespace
@@ -44,11 +121,22 @@ std::expected<StagedFile, std::string> StagedFile::create(const std::filesystem:
   if (::stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return std::unexpected("cannot replace " + real.string() + ": not a regular file");
   }
-  std::string temporary =
-      (real.parent_path() / (real.filename().string() + ".update-XXXXXX")).string();
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return std::unexpected("cannot write beside " + real.string() + ": " + reason(errno));
-  return StagedFile(fd, std::move(temporary), std::move(real), info.st_mode & 07777);
+  const std::string pattern =
+      (real.parent_path() /
+       (real.filename().string() + std::string(kStagedInfix) + std::string(kUniqueLength, 'X')))
+          .string();
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    std::string temporary = pattern;
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+      return std::unexpected("cannot write beside " + real.string() + ": " + reason(errno));
+    }
+    if (lock_new_file(fd)) {
+      return StagedFile(fd, std::move(temporary), std::move(real), info.st_mode & 07777);
+    }
+    ::close(fd);  // the sweep that holds it removes it
+  }
+  return std::unexpected("cannot write beside " + real.string() + ": its new files were taken");
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
@@ -59,8 +147,9 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
       size_(other.size_) {}
 
 StagedFile::~StagedFile() {
-  if (fd_ >= 0) ::close(fd_);
+  // Removed before it is unlocked, so that no sweep meanwhile takes it for a stale file.
   if (!path_.empty()) ::unlink(path_.c_str());
+  if (fd_ >= 0) ::close(fd_);
 }
 
 std::expected<void, std::string> StagedFile::write(std::span<const std::uint8_t> bytes) {
@@ -77,11 +166,13 @@ std::expected<void, std::string> StagedFile::install() {
   int failure = 0;
   if (::fchmod(fd_, mode_) != 0) failure = errno;
   if (failure == 0 && ::fsync(fd_) != 0) failure = errno;
-  if (::close(std::exchange(fd_, -1)) != 0 && failure == 0) failure = errno;
+  // Renamed while still locked, so that no sweep takes it for a stale file meanwhile.
   if (failure == 0 && ::rename(path_.c_str(), target_.c_str()) != 0) failure = errno;
   if (failure != 0)
     return std::unexpected("cannot replace " + target_.string() + ": " + reason(failure));
   path_.clear();  // it is the target now
+  // Synced already: closing it can no longer lose what was written.
+  ::close(std::exchange(fd_, -1));
   // Make the rename itself durable; the replacement is in place whether or not this succeeds.
   const int folder = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
@@ -89,6 +180,45 @@ std::expected<void, std::string> StagedFile::install() {
     ::close(folder);
   }
   return {};
+}
+
+StaleUpdates remove_stale_updates(const std::filesystem::path& target) {
+  StaleUpdates stale;
+  std::error_code error;
+  const auto real = std::filesystem::canonical(target, error);
+  if (error) {
+    stale.failures.push_back("cannot look for stale update files beside " + target.string() + ": " +
+                             error.message());
+    return stale;
+  }
+  const auto folder = real.parent_path();
+  const auto listing_failed = [&] {
+    stale.failures.push_back("cannot look for stale update files in " + folder.string() + ": " +
+                             reason(errno));
+  };
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* listing = folder_fd < 0 ? nullptr : ::fdopendir(folder_fd);
+  if (listing == nullptr) {
+    listing_failed();
+    if (folder_fd >= 0) ::close(folder_fd);
+    return stale;
+  }
+  const std::string target_name = real.filename().string();
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (is_staged_name(entry->d_name, target_name)) {
+      const auto removed = remove_if_stale(folder_fd, folder, entry->d_name);
+      if (!removed) {
+        stale.failures.push_back(removed.error());
+      } else if (*removed) {
+        stale.removed.push_back(folder / entry->d_name);
+      }
+    }
+    errno = 0;
+  }
+  if (errno != 0) listing_failed();
+  ::closedir(listing);  // closes folder_fd too
+  return stale;
 }
 
 }  // namespace updater

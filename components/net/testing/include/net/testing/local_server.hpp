@@ -4,6 +4,7 @@
 // by a script, one connection at a time, and kept for the test to inspect. The answers include
 // the broken ones a client must survive.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,11 +34,14 @@ struct Reply {
     Silent,     // reads the request and never answers (until the client gives up)
     Endless,    // status without Content-Length, then the body over and over until the client
                 // closes the connection or the server stops
+    Trickle,    // announces the body's whole length, then sends it one byte per `gap` (until the
+                // client closes the connection or the server stops)
   };
   Kind kind = Kind::Normal;
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
+  std::chrono::milliseconds gap{};  // Trickle
 
   static Reply ok(std::string body, std::string content_type = "application/json");
   static Reply with_status(int status, std::string body = {});
@@ -47,6 +51,7 @@ struct Reply {
   static Reply no_length(std::string body);
   static Reply silent();
   static Reply endless(std::string piece, std::string content_type = "application/octet-stream");
+  static Reply trickle(std::string body, std::chrono::milliseconds gap);
 };
 
 class LocalServer {
