@@ -203,7 +203,7 @@ export function HomePage() {
   const listed = filterPresets(presets, search, favouritesOnly);
 
   return (
-    <div className="flex items-start gap-6">
+    <div className="relative">
       <InterceptionOverlay />
       <ComponentsBackground>
         <PageTitle>General Setup</PageTitle>
@@ -350,7 +350,9 @@ export function HomePage() {
         )}
       </ComponentsBackground>
 
-      <div className="ml-auto flex flex-col gap-4">
+      {/* The notices stand at the right, over whatever is there, so that the panel keeps its size
+          and place at every window width. Cards the user opened stand over them. */}
+      <div className="absolute right-0 top-0 z-20 flex w-[360px] max-w-full flex-col gap-4">
         <DisplayActionPopup
           show={showPopup}
           image={game.tile}
