@@ -95,6 +95,31 @@ test('an edit whose update is refused stays on the form with a card saying why',
   await context.close();
 });
 
+test('a new preset the program refuses says why, and "Title already taken" only when it is', async () => {
+  const { page, context } = await harness.open('/', custom);
+  await page.getByRole('button', { name: 'create' }).click();
+  await page.getByText('New Preset').waitFor();
+  await page.getByPlaceholder('Author').fill('Ana');
+  await page.getByRole('combobox', { name: 'Game' }).click();
+  await page.getByRole('option', { name: 'Assetto Corsa' }).first().click();
+  for (const [title, reason, card, shot] of [
+    ['my settings', 'Invalid name "my settings": it contains "settings", and such files are not listed', 'Save failed', 'forms-new-refused-settings'],
+    ['Rain Night', 'Title should always be unique', 'Title already taken', 'forms-new-refused-taken'],
+  ]) {
+    await page.evaluate((text) => window.__fake.reject('save_profile', text), reason);
+    await page.getByPlaceholder('Title').fill(title);
+    await page.getByRole('button', { name: 'Save' }).click();
+    const shown = page.getByRole('alertdialog');
+    await expectVisibleAndOnTop(shown.getByText(card), `"${card}" for ${title}`);
+    if (card === 'Save failed') await expectVisibleAndOnTop(shown.getByText(`The preset could not be saved: ${reason}`));
+    assert.equal(await shown.count(), 1, title);
+    await harness.screenshot(page, shot);
+    await shown.getByRole('button', { name: 'Close' }).click();
+  }
+  assert.match(page.url(), /\/preset-manager\/$/);
+  await context.close();
+});
+
 test('form cards close once mended: a game chosen, a later import that succeeds', async () => {
   const { page, context, errors } = await harness.open('/', custom);
   await page.getByText('General Setup').waitFor();

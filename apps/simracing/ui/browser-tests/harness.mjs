@@ -199,6 +199,13 @@ export async function expectVisibleAndOnTop(locator, what = String(locator)) {
   assert.ok(seen.onTop, `${what}: the centre of its box shows ${seen.hit}`);
 }
 
+/** A pointer click at the centre of what `locator` finds, where a user's would land: unlike a
+ * locator's click it neither scrolls it into view nor waits for it to be uncovered. */
+export async function clickAtCentre(page, locator) {
+  const box = await locator.boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
 /** A stored preset in its file form, as the program hands it to the page. */
 export const preset = (profileName, extra = {}) => ({
   profileName,

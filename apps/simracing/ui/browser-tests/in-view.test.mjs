@@ -3,7 +3,7 @@
 // the cards stand inside the window, uncovered. Each state leaves a screenshot.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { expectVisibleAndOnTop, preset, startHarness } from './harness.mjs';
+import { callsOf, clickAtCentre, expectVisibleAndOnTop, preset, startHarness } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -85,23 +85,55 @@ test("the tour's first card stands at the window's bottom at every size, over it
   await context.close();
 });
 
-test("the home page's delete and export cards stand beside the panel, inside the window", async () => {
+test("the home page's delete and export cards stand beside the panel, one below the other, inside the window", async () => {
   const { page, context, errors } = await harness.open('/', custom);
   await page.getByText('General Setup').waitFor();
   await page.getByTestId('preset-list').getByText('Qualifying').waitFor();
+  const deleteCard = page.getByRole('alertdialog').filter({ hasText: 'Delete Preset' });
+  const exportCard = page.getByRole('alertdialog').filter({ hasText: 'Export successfull' });
+  const exported = () => page.evaluate(() => window.__fake.emit('download_profile', '/home/d/Documents/Rain Night.json'));
+  const expectBothInView = async (size, shot) => {
+    await expectCardInView(page, deleteCard, size, { what: 'delete card', buttons: ['Yes', 'Cancel', 'Close'], shot });
+    await expectCardInView(page, exportCard, size, { what: 'export card', buttons: ['Go to folder', 'Close'], shot });
+  };
   try {
-    for (const size of [SIZES[0], SIZES[1], SIZES[2]]) {
+    for (const size of SIZES) {
       await page.setViewportSize(size);
       await page.getByRole('button', { name: 'Delete' }).click();
-      const deleteCard = page.getByRole('alertdialog').filter({ hasText: 'Delete Preset' });
       await expectCardInView(page, deleteCard, size, { what: 'delete card', buttons: ['Yes', 'Cancel', 'Close'], shot: 'home-delete-card' });
-      await deleteCard.getByRole('button', { name: 'Cancel' }).click();
-
-      await page.evaluate(() => window.__fake.emit('download_profile', '/home/d/Documents/Rain Night.json'));
-      const exportCard = page.getByRole('alertdialog').filter({ hasText: 'Export successfull' });
-      await expectCardInView(page, exportCard, size, { what: 'export card', buttons: ['Go to folder', 'Close'], shot: 'home-export-card' });
-      await exportCard.getByRole('button', { name: 'Close' }).click();
+      // The export's card comes while the delete card is open: it stands below, covering nothing.
+      await exported();
+      await expectBothInView(size, 'home-delete-export-cards');
+      await clickAtCentre(page, deleteCard.getByRole('button', { name: 'Cancel' }));
+      await deleteCard.waitFor({ state: 'detached' });
+      await clickAtCentre(page, exportCard.getByRole('button', { name: 'Close' }));
+      await exportCard.waitFor({ state: 'detached' });
     }
+
+    // The smallest window, its page scrolled down the preset list and back up until the preset's
+    // buttons are at the window's top: the cards of a box that starts above the window come down
+    // into it, and stay in it while the page scrolls on.
+    const size = SIZES[0];
+    await page.setViewportSize(size);
+    const list = await page.getByTestId('preset-list').boundingBox();
+    await page.mouse.move(list.x + list.width / 2, Math.min(list.y + 20, size.height - 10));
+    for (let turn = 0; turn < 6; turn++) await page.mouse.wheel(0, 120);
+    await page.waitForFunction(() => scrollY > 0);
+    const remove = page.getByRole('button', { name: 'Delete' });
+    await remove.evaluate((el) => scrollBy(0, el.getBoundingClientRect().top - 8));
+    const scrolled = await page.evaluate(() => scrollY);
+    await clickAtCentre(page, remove);
+    await exported();
+    await expectBothInView(size, 'home-delete-export-cards-scrolled');
+    assert.equal(await page.evaluate(() => scrollY), scrolled, 'the cards scrolled the page');
+    await page.mouse.wheel(0, 400);
+    await page.waitForFunction((before) => scrollY > before, scrolled);
+    await expectBothInView(size, 'home-delete-export-cards-scrolled-on');
+    await clickAtCentre(page, deleteCard.getByRole('button', { name: 'Yes' }));
+    await deleteCard.waitFor({ state: 'detached' });
+    assert.deepEqual(await callsOf(page, 'delete_profile'), [{ profileName: 'Rain Night' }]);
+    await clickAtCentre(page, exportCard.getByRole('button', { name: 'Go to folder' }));
+    assert.deepEqual(await callsOf(page, 'open_folder'), [{ path: '/home/d/Documents/Rain Night.json' }]);
   } finally {
     await page.setViewportSize(DEFAULT_SIZE);
   }

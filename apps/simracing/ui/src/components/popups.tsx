@@ -144,7 +144,7 @@ export function DisplayActionPopup({
     <div
       role="status"
       className={cx(
-        'relative flex w-[360px] items-start gap-4 rounded-xl bg-neutralColors-gunmetal p-4 pr-10 shadow-2xl',
+        'relative flex w-[360px] max-w-full items-start gap-4 rounded-xl bg-neutralColors-gunmetal p-4 pr-10 shadow-2xl',
         phase === 'shown' ? 'animate-slideIn' : 'animate-slideOut',
       )}
     >

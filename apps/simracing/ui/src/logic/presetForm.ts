@@ -1,7 +1,7 @@
 // The preset form's rules: which card a save attempt shows, what it sends, and when a card has
 // served its purpose.
 
-import { SAVE_FAILED_TITLE, saveFailedDescription } from './saveFailure';
+import { SAVE_FAILED_TITLE, saveFailedDescription, TITLE_TAKEN_REASON } from './saveFailure';
 
 export type FormCard =
   | 'import'
@@ -128,6 +128,12 @@ export function decideSave<T extends PresetFields>(
   const card = checkPreset(form);
   if (card) return { action: 'card', card };
   return { action: 'save', profile: { ...form, profileName: form.profileName.trim() } };
+}
+
+// The card for a save the program refused with `reason`: "Title already taken" only for a new
+// preset whose title is taken; any other refusal is shown with the program's own reason.
+export function refusedSaveCard(action: 'save' | 'update', reason: string): FormCard {
+  return action === 'save' && reason === TITLE_TAKEN_REASON ? 'titleTaken' : 'saveFailed';
 }
 
 export function previewTitle(form: PresetFields): string {

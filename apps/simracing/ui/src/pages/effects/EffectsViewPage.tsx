@@ -138,27 +138,25 @@ export function EffectsViewPage() {
           <PageTitle>Effects</PageTitle>
           {(saveFailure !== null || warning) && (
             <BesidePanel>
-              <div className="flex flex-col gap-4">
-                {saveFailure !== null && (
-                  <RedPopup
-                    title={SAVE_FAILED_TITLE}
-                    description={saveFailedDescription(saveFailure)}
-                    showButtons={false}
-                    onClose={() => setSaveFailure(null)}
-                  />
-                )}
-                {warning && (
-                  <RedPopup
-                    title="Warning!"
-                    description="Are you sure you want to leave without saving?"
-                    buttonTitle="Yes"
-                    textButtonTitle="Cancel"
-                    onButtonClick={leave}
-                    onTextButtonClick={() => setWarning(false)}
-                    onClose={() => setWarning(false)}
-                  />
-                )}
-              </div>
+              {saveFailure !== null && (
+                <RedPopup
+                  title={SAVE_FAILED_TITLE}
+                  description={saveFailedDescription(saveFailure)}
+                  showButtons={false}
+                  onClose={() => setSaveFailure(null)}
+                />
+              )}
+              {warning && (
+                <RedPopup
+                  title="Warning!"
+                  description="Are you sure you want to leave without saving?"
+                  buttonTitle="Yes"
+                  textButtonTitle="Cancel"
+                  onButtonClick={leave}
+                  onTextButtonClick={() => setWarning(false)}
+                  onClose={() => setWarning(false)}
+                />
+              )}
             </BesidePanel>
           )}
         </div>

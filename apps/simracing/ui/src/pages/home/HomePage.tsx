@@ -203,11 +203,12 @@ export function HomePage() {
   const listed = filterPresets(presets, search, favouritesOnly);
 
   return (
-    <div className="flex items-start gap-6">
+    <div className="relative">
       <InterceptionOverlay />
       <ComponentsBackground>
         <PageTitle>General Setup</PageTitle>
-        {/* The delete and export cards stand beside the preset box whose buttons open them. */}
+        {/* The delete and export cards stand beside the preset box whose buttons open them, one
+            below the other when both are open. */}
         <div className="relative">
           <PresetContainer>
             <FlexRowContainer>
@@ -257,31 +258,31 @@ export function HomePage() {
               />
             </FlexRowContainer>
           </PresetContainer>
-          {confirmDelete && (
+          {(confirmDelete || exportedPath !== null) && (
             <BesidePanel>
-              <RedPopup
-                title="Delete Preset"
-                description="Are you sure you want to delete this preset?"
-                buttonTitle="Yes"
-                textButtonTitle="Cancel"
-                onButtonClick={() => void deletePreset()}
-                onTextButtonClick={() => setConfirmDelete(false)}
-                onClose={() => setConfirmDelete(false)}
-              />
-            </BesidePanel>
-          )}
-          {exportedPath !== null && (
-            <BesidePanel>
-              <GreenPopup
-                title="Export successfull"
-                description="The preset was successfully exported to the folder"
-                textButtonTitle="Go to folder"
-                onTextButtonClick={() => {
-                  invoke('open_folder', { path: exportedPath }).catch(logError('open_folder:'));
-                  setExportedPath(null);
-                }}
-                onClose={() => setExportedPath(null)}
-              />
+              {confirmDelete && (
+                <RedPopup
+                  title="Delete Preset"
+                  description="Are you sure you want to delete this preset?"
+                  buttonTitle="Yes"
+                  textButtonTitle="Cancel"
+                  onButtonClick={() => void deletePreset()}
+                  onTextButtonClick={() => setConfirmDelete(false)}
+                  onClose={() => setConfirmDelete(false)}
+                />
+              )}
+              {exportedPath !== null && (
+                <GreenPopup
+                  title="Export successfull"
+                  description="The preset was successfully exported to the folder"
+                  textButtonTitle="Go to folder"
+                  onTextButtonClick={() => {
+                    invoke('open_folder', { path: exportedPath }).catch(logError('open_folder:'));
+                    setExportedPath(null);
+                  }}
+                  onClose={() => setExportedPath(null)}
+                />
+              )}
             </BesidePanel>
           )}
         </div>
@@ -349,7 +350,9 @@ export function HomePage() {
         )}
       </ComponentsBackground>
 
-      <div className="ml-auto flex flex-col gap-4">
+      {/* The notices stand at the right, over whatever is there, so that the panel keeps its size
+          and place at every window width. Cards the user opened stand over them. */}
+      <div className="absolute right-0 top-0 z-20 flex w-[360px] max-w-full flex-col gap-4">
         <DisplayActionPopup
           show={showPopup}
           image={game.tile}

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import '../../logic/testing/jsdomGaps';
 import { installFakeBridge } from '../../testing/installFake';
@@ -73,14 +73,41 @@ describe('preset form', { timeout: 20_000 }, () => {
     ]);
   });
 
-  it('shows "Title already taken" when save_profile fails', async () => {
+  // The program's refusals of a new preset: only its own "title taken" answer means the title is
+  // taken; any other is shown as it says it.
+  it.each([
+    {
+      title: 'Night',
+      reason: 'Title should always be unique',
+      card: 'Title already taken',
+      description: 'Please provide a different title name.',
+    },
+    {
+      title: 'my settings',
+      reason: 'Invalid name "my settings": it contains "settings", and such files are not listed',
+      card: 'Save failed',
+      description:
+        'The preset could not be saved: Invalid name "my settings": it contains "settings", and such files are not listed',
+    },
+    {
+      title: 'Night',
+      reason: 'Operation not permitted',
+      card: 'Save failed',
+      description: 'The preset could not be saved: Operation not permitted',
+    },
+    { title: 'Night', reason: null, card: 'Save failed', description: 'The preset could not be saved.' },
+  ])('a new preset refused with $reason shows $card', async ({ title, reason, card, description }) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
     const { router } = await openForm(
-      { ...created, profileName: '', author: 'Ana', game: 'AC' },
-      { rejections: { save_profile: JSON.stringify('Title should always be unique') } },
+      { ...created, author: 'Ana', game: 'AC' },
+      { rejections: { save_profile: reason } },
     );
-    type('Title', 'Night');
+    type('Title', title);
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
-    expect(await screen.findByText('Title already taken')).toBeInTheDocument();
+    const shown = await screen.findByRole('alertdialog');
+    expect(shown).toHaveTextContent(card);
+    expect(within(shown).getByText(description)).toBeInTheDocument();
+    expect(screen.getAllByRole('alertdialog')).toHaveLength(1);
     expect(router.state.location.pathname).toBe('/preset-manager/');
   });
 

@@ -25,6 +25,7 @@ import {
   MAX_FIELD_LENGTH,
   previewAuthor,
   previewTitle,
+  refusedSaveCard,
   type FormCard,
 } from '../../logic/presetForm';
 import { saveFailedDescription } from '../../logic/saveFailure';
@@ -93,27 +94,16 @@ export function PresetManagerPage() {
       show(decision.card, form);
       return;
     }
-    if (decision.action === 'update') {
-      const refused = await invoke('update_profile', { profile: decision.profile }).then(
-        () => null,
-        (error: unknown) => {
-          console.error('update_profile:', error);
-          return rejectionText(error);
-        },
-      );
-      if (refused === null) await navigate({ to: '/' });
-      else show('saveFailed', form, refused);
-      return;
-    }
-    const saved = await invoke('save_profile', { profile: decision.profile }).then(
-      () => true,
+    const command = decision.action === 'update' ? 'update_profile' : 'save_profile';
+    const refused = await invoke(command, { profile: decision.profile }).then(
+      () => null,
       (error: unknown) => {
-        console.error('save_profile:', error);
-        return false;
+        console.error(`${command}:`, error);
+        return rejectionText(error);
       },
     );
-    if (saved) await navigate({ to: '/' });
-    else show('titleTaken', form);
+    if (refused === null) await navigate({ to: '/' });
+    else show(refusedSaveCard(decision.action, refused), form, refused);
   };
 
   // The card stands to the right of the panel, level with the field it is about.
