@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "fake_common/parse_number.hpp"
-#include "fresh_home.hpp"
+#include "platform/testing/private_home.hpp"
 #include "private_namespaces.hpp"
 #include "process_usage.hpp"
 #include "seat_capture/virtual_seat.hpp"
@@ -305,7 +305,7 @@ int run(const Options& options) {
   const fs::path folder =
       fs::temp_directory_path() / ("drevane-whole-program-" + std::to_string(getpid()));
   fs::remove_all(folder);
-  use_fresh_home(folder / "home");
+  platform::testing::use_private_home(folder / "home");
   const fs::path log = folder / "drevane.log";
   setenv("DREVANE_LOG", "warn", 1);
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# scripts/run on a headless machine without a sound server, ended by TERM, INT and HUP in turn:
-# each time the program, the virtual display and the virtual seat are gone within 10 s of the
-# signal, and the script exits with 128 + the signal's number. Every process of a run carries a
-# marker in its environment, so that whatever outlives the script is found, also when it was
-# reparented or started itself again.
-#   run_stops_everything.sh REPOSITORY BUILD_FOLDER
+# scripts/run on a headless machine without a sound server, ended by TERM, INT and HUP in turn
+# (or by the signals named): each time the program, the virtual display and the virtual seat are
+# gone within 10 s of the signal, and the script exits with 128 + the signal's number. Every process
+# of a run carries a marker in its environment, so that whatever outlives the script is found, also
+# when it was reparented or started itself again.
+#   run_stops_everything.sh REPOSITORY BUILD_FOLDER [SIGNAL...]
 set -euo pipefail
 root=$1
 build=$2
+signals=("${@:3}")
+((${#signals[@]})) || signals=(TERM INT HUP)
 # scripts/run installs what is missing and builds first. With the flags this folder was configured
 # with (CI's or not, see scripts/build) that is a quick check that changes nothing.
 if grep -q '^DREVANE_WERROR:BOOL=ON' "$build/CMakeCache.txt"; then export CI=true; else unset CI; fi
@@ -23,7 +25,7 @@ cleanup() {
 trap cleanup EXIT
 
 failures=0
-for signal in TERM INT HUP; do
+for signal in "${signals[@]}"; do
   echo "--- SIG$signal"
   mkdir -p "$work/docs"
   # A job of its own, as from a terminal: a background command of a script ignores INT otherwise.

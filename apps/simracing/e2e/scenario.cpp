@@ -13,8 +13,8 @@
 
 #include "app/paths.hpp"
 #include "concurrency/testing/eventually.hpp"
-#include "fresh_home.hpp"
 #include "platform/testing/file_text.hpp"
+#include "platform/testing/private_home.hpp"
 #include "seat_capture/tone.hpp"
 
 namespace e2e {
@@ -39,7 +39,7 @@ std::string scenario_name() {
 void Scenario::SetUp() {
   folder_ = fs::temp_directory_path() / ("drevane-e2e-" + std::to_string(getpid()));
   fs::remove_all(folder_);
-  use_fresh_home(folder_ / "home");
+  platform::testing::use_private_home(folder_ / "home");
   // The program's trace of every event it sends the page, for the log shown on failure.
   setenv("DREVANE_LOG", "info,app_lib::events=trace", 1);
   std::ofstream(folder_ / "dialog-answers.txt").flush();

@@ -22,8 +22,8 @@
 
 #include "concurrency/testing/eventually.hpp"
 #include "fake_game.hpp"
-#include "fresh_home.hpp"
 #include "platform/testing/file_text.hpp"
+#include "platform/testing/private_home.hpp"
 #include "scenario.hpp"
 #include "seat_capture/monitor_capture.hpp"
 #include "seat_capture/tone.hpp"
@@ -70,7 +70,7 @@ class StopSignal : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("drevane-stop-" + std::to_string(getpid()));
     fs::remove_all(folder_);
-    use_fresh_home(folder_ / "home");
+    platform::testing::use_private_home(folder_ / "home");
     setenv("DREVANE_LOG", "info,app_lib::events=trace,app_lib::analytics=debug", 1);
     display_ = std::make_unique<VirtualDisplay>();
     seat_ = std::make_unique<seat_capture::VirtualSeat>(seat_capture::VirtualSeat::Kind::Seat);

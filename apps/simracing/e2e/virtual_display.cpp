@@ -50,6 +50,7 @@ VirtualDisplay::VirtualDisplay() {
   }
   name_ = ":" + number.substr(0, number.find('\n'));
   setenv("DISPLAY", name_.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
 }
 
 VirtualDisplay::~VirtualDisplay() {

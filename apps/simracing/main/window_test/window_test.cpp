@@ -10,6 +10,7 @@
 #include <string>
 
 #include "key_press.hpp"
+#include "platform/testing/private_home.hpp"
 #include "shell_gtk/testing/webdriver.hpp"
 
 namespace {
@@ -21,12 +22,7 @@ class Window : public ::testing::Test {
   static void SetUpTestSuite() {
     // A home of its own: the web view's storage and the Documents folder stay inside the test.
     home_ = std::filesystem::temp_directory_path() / ("drevane-window-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home_ / "Documents");
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (home_ / "Documents").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ / ".local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ / ".cache").c_str(), 1);
+    platform::testing::use_private_home(home_);
     // No update address, whatever the build was configured with: the check answers at once.
     setenv("DREVANE_UPDATE_URL", "", 1);
     auto started = WebDriver::start(DREVANE_PROGRAM, {"--automation"});

@@ -1,4 +1,4 @@
-// The real program on a virtual seat: drevane under Xvfb with a temporary Documents folder reaches
+// The real program on a virtual seat: drevane under Xvfb with a home of its own reaches
 // its set-up, writes the default files and streams the car state of a running game (the fake ACC)
 // to the page. The events are watched through the program's own trace of what it emits.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "concurrency/testing/eventually.hpp"
 #include "default_files.hpp"
 #include "platform/testing/file_text.hpp"
+#include "platform/testing/private_home.hpp"
 
 namespace setup {
 namespace {
@@ -51,18 +52,18 @@ class DrevaneStart : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("drevane-start-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
-    fs::create_directories(folder_ / "docs");
+    platform::testing::use_private_home(folder_ / "home");
     ASSERT_EQ(run(std::string(VIRTUAL_SEAT) + " start " + quoted(folder_ / "pulse") + " " +
                   seat_kind() + " >/dev/null"),
               0);
   }
   // What the sound server offers: the seat, the debug device or nothing (scripts/virtual-seat).
   virtual std::string seat_kind() const { return "seat"; }
-  // The program's environment: the virtual seat's sound server, the temporary Documents folder.
+  // The program's environment: the virtual seat's sound server.
   std::string environment() const {
     return "XDG_RUNTIME_DIR=" + quoted(folder_ / "pulse") +
            " PULSE_SERVER=unix:" + quoted(folder_ / "pulse" / "pulse" / "native") +
-           " SDL_AUDIODRIVER=pulseaudio" + " XDG_DOCUMENTS_DIR=" + quoted(folder_ / "docs");
+           " SDL_AUDIODRIVER=pulseaudio";
   }
   void TearDown() override {
     run(std::string(VIRTUAL_SEAT) + " stop " + quoted(folder_ / "pulse") + " >/dev/null 2>&1");
@@ -90,7 +91,7 @@ TEST_F(DrevaneStart, ReachesSetupWritesTheDefaultFilesAndStreamsTheGame) {
   EXPECT_TRUE(logged("Found seat: Tarvel 8 Channel Seat. Seat configuration: [Channels: 8]"));
 
   // The files of a first start, byte for byte.
-  const fs::path config = folder_ / "docs" / app::kProductName / "config";
+  const fs::path config = folder_ / "home" / "Documents" / app::kProductName / "config";
   EXPECT_EQ(read_file(config / "settings.json"), R"({
   "effectSetName": "INTERNAL:IMMERSIVE",
   "gain": {

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs a command with a home of its own: HOME, the Documents folder and the XDG data, config, cache
+# and state folders point into a fresh temporary folder, removed when the command has ended. What
+# the command's programs keep for the user (a web view's local storage and caches, settings, the
+# Documents data) stays out of the home of whoever runs the tests. The status is the command's.
+#   private_home.sh COMMAND [ARGUMENT...]
+set -euo pipefail
+home=$(mktemp -d "${TMPDIR:-/tmp}/drevane-home.XXXXXX")
+trap 'rm -rf "$home"' EXIT
+export HOME="$home"
+export XDG_DOCUMENTS_DIR="$home/Documents" XDG_CONFIG_HOME="$home/.config"
+export XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
+export XDG_STATE_HOME="$home/.local/state"
+mkdir -p "$XDG_DOCUMENTS_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" \
+  "$XDG_STATE_HOME"
+status=0
+"$@" || status=$?
+exit "$status"
