@@ -1,4 +1,5 @@
 #include "analytics/analytics.hpp"
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 
 namespace analytics {
@@ -9,7 +10,8 @@ void LogAnalytics::track(std::string_view event, const Properties& properties) {
     text += text.empty() ? "" : ", ";
     text += key + ": " + value;
   }
-  logging::targets::app_lib_analytics->debug("usage event {} {{{}}}", event, text);
+  logging::targets::app_lib_analytics->debug("usage event {} {{{}}}", json::debug_excerpt(event),
+                                             json::debug_excerpt(text));
 }
 
 }  // namespace analytics

@@ -46,5 +46,31 @@ TEST(Quoted, EveryByteRoundTripsThroughAJsonReader) {
   EXPECT_EQ(nlohmann::json::parse(text).get<std::string>(), all);
 }
 
+TEST(Quoted, AnExcerptHoldsOneLineOfBoundedLength) {
+  struct Excerpt {
+    std::string text;
+    std::size_t max_bytes;
+    std::string excerpt;
+  };
+  const std::vector<Excerpt> cases{
+      {"save_profile", 200, "save_profile"},
+      {"nope\n[2026-01-01 00:00:00.000] [critical] forged", 200,
+       R"(nope\n[2026-01-01 00:00:00.000] [critical] forged)"},
+      {"say \"hi\"\r\x1b[2J", 200, R"(say \"hi\"\r\u{1b}[2J)"},
+      {"abcdef", 6, "abcdef"},
+      {"abcdefg", 6, "abcdef... (7 bytes)"},
+      // Neither an escape nor a character is cut in two.
+      {"abcde\n", 6, "abcde... (6 bytes)"},
+      {"abcd\x01", 8, "abcd... (5 bytes)"},
+      {"abcd✓", 6, "abcd... (7 bytes)"},
+      {"abc✓", 6, "abc✓"},
+  };
+  for (const Excerpt& c : cases) {
+    EXPECT_EQ(debug_excerpt(c.text, c.max_bytes), c.excerpt) << c.text;
+  }
+  const std::string huge(50 * 1024 * 1024, 'B');
+  EXPECT_EQ(debug_excerpt(huge), std::string(200, 'B') + "... (52428800 bytes)");
+}
+
 }  // namespace
 }  // namespace json

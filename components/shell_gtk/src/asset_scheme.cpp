@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "shell_gtk/bridge_protocol.hpp"
 
@@ -26,7 +27,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   logging::Target& log = logging::targets::shell_assets;
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   if (origin_of(uri) != kAssetOrigin) {
-    log->warn("refused {}: not the front end's origin", uri);
+    log->warn("refused {}: not the front end's origin", json::debug_excerpt(uri));
     fail(request, G_IO_ERROR_PERMISSION_DENIED, "not the front end's origin");
     return;
   }
@@ -34,7 +35,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   std::unique_ptr<char, decltype(&g_free)> path(
       g_uri_unescape_string(raw_path != nullptr ? raw_path : "/", nullptr), g_free);
   if (!path) {
-    log->warn("refused {}: malformed path", uri);
+    log->warn("refused {}: malformed path", json::debug_excerpt(uri));
     fail(request, G_IO_ERROR_INVALID_ARGUMENT, "malformed path");
     return;
   }
@@ -42,11 +43,11 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   if (!asset) {
     switch (asset.error()) {
       case AssetError::Refused:
-        log->warn("refused {}: path leaves the front end", uri);
+        log->warn("refused {}: path leaves the front end", json::debug_excerpt(uri));
         fail(request, G_IO_ERROR_PERMISSION_DENIED, "path leaves the front end");
         return;
       case AssetError::NotFound:
-        log->debug("not found: {}", uri);
+        log->debug("not found: {}", json::debug_excerpt(uri));
         fail(request, G_IO_ERROR_NOT_FOUND, "not found");
         return;
       case AssetError::Corrupt:

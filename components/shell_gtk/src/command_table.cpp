@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "concurrency/thread.hpp"
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 
 namespace shell_gtk {
@@ -39,7 +40,7 @@ void CommandTable::dispatch(std::string_view name, const nlohmann::json& argumen
   if (found == handlers_.end()) {
     const bool plugin = name.starts_with(kPluginPrefix);
     log->warn("refused {} \"{}\": not offered to the page", plugin ? "plugin call" : "command",
-              name);
+              json::debug_excerpt(name));
     reply(std::unexpected(
         nlohmann::json(std::string(plugin ? "Plugin call not allowed: " : "Unknown command: ") +
                        std::string(name))));

@@ -12,6 +12,7 @@
 
 #include "asset_scheme.hpp"
 #include "gtk_dialog_service.hpp"
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "main_thread.hpp"
 #include "platform/restart.hpp"
@@ -216,8 +217,9 @@ class GtkShell final : public Shell {
       });
     };
     if (!message->top_frame || message->origin != self->app_origin_ || !self->page_is_ours()) {
-      log->warn("refused \"{}\" from {} ({}): only the app's own page may call", message->command,
-                message->origin, message->top_frame ? "top frame" : "inner frame");
+      log->warn("refused \"{}\" from {} ({}): only the app's own page may call",
+                json::debug_excerpt(message->command), json::debug_excerpt(message->origin),
+                message->top_frame ? "top frame" : "inner frame");
       answer(std::unexpected(nlohmann::json("Not allowed from this page")));
       return TRUE;
     }
@@ -244,11 +246,13 @@ class GtkShell final : public Shell {
     webkit_policy_decision_ignore(decision);
     if (is_external_link(uri) && (new_window || webkit_navigation_action_is_user_gesture(action))) {
       if (auto opened = open_external_link(uri); !opened) {
-        logging::targets::shell_window->warn("could not open {}: {}", uri, opened.error());
+        logging::targets::shell_window->warn("could not open {}: {}", json::debug_excerpt(uri),
+                                             opened.error());
       }
       return TRUE;
     }
-    logging::targets::shell_window->warn("refused to leave the app for {}", uri);
+    logging::targets::shell_window->warn("refused to leave the app for {}",
+                                         json::debug_excerpt(uri));
     return TRUE;
   }
 

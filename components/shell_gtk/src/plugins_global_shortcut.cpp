@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "plugin_arguments.hpp"
 #include "shell_gtk/accelerator.hpp"
@@ -23,12 +24,12 @@ class GlobalShortcuts {
   std::expected<void, std::string> add(const std::string& shortcut,
                                        const Accelerator& accelerator) {
     auto added = grabs_.add(accelerator, [this, shortcut](bool pressed) {
-      logging::targets::shell_global_shortcut->debug("{} {}", shortcut,
+      logging::targets::shell_global_shortcut->debug("{} {}", json::debug_excerpt(shortcut),
                                                      pressed ? "pressed" : "released");
       app_.events().emit("global-shortcut://event",
                          {{"shortcut", shortcut}, {"state", pressed ? "Pressed" : "Released"}});
     });
-    if (!added) return std::unexpected("shortcut " + shortcut + ": " + added.error());
+    if (!added) return std::unexpected(added.error());
     return {};
   }
 
@@ -66,8 +67,10 @@ void add_global_shortcut_plugin(shell::CommandRegistry& commands, shell::AppHand
                  auto shortcut = shortcut_argument(arguments);
                  if (!shortcut) return reply(std::unexpected(shortcut.error()));
                  if (auto added = shortcuts->add(shortcut->first, shortcut->second); !added) {
-                   logging::targets::shell_global_shortcut->warn("{}", added.error());
-                   return reply(std::unexpected(nlohmann::json(added.error())));
+                   logging::targets::shell_global_shortcut->warn(
+                       "shortcut {}: {}", json::debug_excerpt(shortcut->first), added.error());
+                   return reply(std::unexpected(
+                       nlohmann::json("shortcut " + shortcut->first + ": " + added.error())));
                  }
                  reply(nlohmann::json());
                });

@@ -53,6 +53,28 @@ TEST(CommandTable, RunsKnownCallsAndRefusesTheRestWithAClearText) {
   EXPECT_EQ(log.count("refused plugin call \"plugin:fs|read_file\": not offered to the page"), 1u);
 }
 
+TEST(CommandTable, ANameFromThePageReachesTheLogAsOneShortLine) {
+  CommandTable table;
+  const std::string forged = "nope\n[2026-01-01 00:00:00.000] [critical] forged line";
+  const std::string huge(50 * 1024 * 1024, 'B');
+  logging::testing::LogCapture log("shell::bridge");
+  for (const std::string& name : {forged, "plugin:" + forged, huge}) {
+    log.clear();
+    Answers answers;
+    table.dispatch(name, nlohmann::json::object(), answers.reply());
+    ASSERT_EQ(answers.results.size(), 1u);
+    const auto lines = log.texts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find('\n'), std::string::npos) << lines[0];
+    EXPECT_LT(lines[0].size(), 300u);
+  }
+  Answers answers;
+  table.dispatch(forged, nlohmann::json::object(), answers.reply());
+  EXPECT_EQ(log.texts().back(),
+            R"(refused command "nope\n[2026-01-01 00:00:00.000] [critical] forged line": not )"
+            R"(offered to the page)");
+}
+
 TEST(CommandTable, ALaterAnswerArrivesOnceWhateverTheHandlerDoes) {
   CommandTable table;
   std::optional<shell::Reply> kept;

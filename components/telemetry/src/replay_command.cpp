@@ -1,18 +1,14 @@
 #include <fmt/format.h>
 
-#include <system_error>
-
 #include "recorder_files.hpp"
 #include "telemetry/replay.hpp"
 
 namespace telemetry {
 
 std::expected<File, std::string> open_replay_file(const std::filesystem::path& path) {
-  auto handle = open_for_reading(path);
-  if (!handle) return std::unexpected(handle.error().message());
-  std::error_code size_error;
-  const std::uintmax_t size = std::filesystem::file_size(path, size_error);
-  return File{path, std::move(*handle), size_error ? 0 : size};
+  auto opened = open_regular_file(path);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  return File{path, std::move(opened->handle), opened->size};
 }
 
 std::string debug_text(const StartReplayCommand& command) {
@@ -36,6 +32,18 @@ std::expected<void, std::string> ReplayController::start_replay(StartReplayComma
   if (!sender_.send(std::move(command)))
     return std::unexpected(std::string("Replay thread is not running"));
   return {};
+}
+
+ReplayOutcome ReplayController::start_replay_checked(ReplayData data,
+                                                     std::chrono::milliseconds bound) const {
+  auto [outcome, told] = concurrency::Oneshot<ReplayOutcome>::create();
+  if (auto sent = start_replay({std::move(data), std::move(outcome)}); !sent) return sent;
+  auto answer = told.recv_for(bound);
+  if (auto* result = std::get_if<ReplayOutcome>(&answer)) return std::move(*result);
+  if (std::holds_alternative<concurrency::Closed>(answer)) {
+    return std::unexpected(std::string("Replay thread is not running"));
+  }
+  return std::unexpected(fmt::format("The recording was not read within {} ms", bound.count()));
 }
 
 std::expected<void, std::string> ReplayController::stop_replay() const {

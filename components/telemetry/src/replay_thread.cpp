@@ -65,14 +65,18 @@ void start(ReplayShared& shared, StartReplayCommand command) {
   auto checked = check_recording(std::move(command.fd));
   if (!checked) {
     log->error("{}", checked.error());
+    if (command.outcome) command.outcome->send(std::unexpected(std::move(checked.error())));
     return;
   }
-  std::lock_guard lock(shared.commit);
-  ++shared.generation;
-  shared.stopped = false;
-  shared.session.put(checked->session);
-  shared.reader.put(ReplayReader{shared.generation, std::move(checked->lines)});
-  shared.generation_changed.notify_all();
+  {
+    std::lock_guard lock(shared.commit);
+    ++shared.generation;
+    shared.stopped = false;
+    shared.session.put(checked->session);
+    shared.reader.put(ReplayReader{shared.generation, std::move(checked->lines)});
+    shared.generation_changed.notify_all();
+  }
+  if (command.outcome) command.outcome->send({});
 }
 
 void stop(ReplayShared& shared) {

@@ -8,6 +8,7 @@
 #include "effects/default_effect_sets.hpp"
 #include "effects/effect_factory.hpp"
 #include "effects/preset_json.hpp"
+#include "json/quoted.hpp"
 #include "json_values.hpp"
 #include "logging/targets.hpp"
 #include "platform/atomic_file.hpp"
@@ -57,8 +58,8 @@ CommandResult set_current_effect_set(const EffectSetContext& context,
                                      const effects::GainSettingsData& gain) {
   auto done = with_effect_slots(
       context, [&](std::uint32_t rate) -> std::expected<effects::EffectList, std::string> {
-        log_v2->info("Loading effect set {} with intensity seat:{} backrest:{}%", effect_set_name,
-                     gain.seat, gain.backrest);
+        log_v2->info("Loading effect set {} with intensity seat:{} backrest:{}%",
+                     json::debug_excerpt(effect_set_name), gain.seat, gain.backrest);
         const auto folder = context.files.config_folder();
         if (!folder) return std::unexpected(std::string(kUnableToGetConfigPath));
         log_v2->info("Going to load effects from json");

@@ -7,12 +7,16 @@
 namespace commands {
 namespace {
 
-// Whether `path` is the data folder or lies inside it, by its text: a ".." that leads out of the
-// folder leads out of it here too.
-bool in_data_folder(const Files& files, const std::filesystem::path& path) {
+constexpr std::string_view kNotShown =
+    "Only the program's data folder and the files it exported or recorded open";
+
+// Whether `location`, a real location, is the data folder or lies inside it.
+bool in_data_folder(const Files& files, const std::filesystem::path& location) {
   const auto config = files.config_folder();
-  if (!config || !path.is_absolute()) return false;
-  const auto relative = path.lexically_normal().lexically_relative(config->parent_path());
+  if (!config) return false;
+  const auto data = real_location(config->parent_path());
+  if (!data) return false;
+  const auto relative = location.lexically_relative(*data);
   return !relative.empty() && *relative.begin() != "..";
 }
 
@@ -21,12 +25,21 @@ bool in_data_folder(const Files& files, const std::filesystem::path& path) {
 CommandResult open_folder(const FolderContext& context, const std::string& path) {
   // The system would see the path only up to the NUL, the opener the whole of it.
   if (path.find('\0') != std::string::npos) return reject("The path contains a NUL character");
-  if (!context.handed->contains(path) && !in_data_folder(context.files, path)) {
-    return reject("Only the program's data folder and the files it exported or recorded open");
-  }
+  const auto shown = [&](const std::filesystem::path& location) {
+    return context.handed->contains(location) || in_data_folder(context.files, location);
+  };
+  // A path is judged by where it really leads, every link followed: a link inside the data folder
+  // may lead anywhere. Where nothing is, by where it would lead, so that the answer tells nothing
+  // about what lies outside.
+  const auto would_lead = real_location(path);
+  if (!would_lead || !shown(*would_lead)) return reject(kNotShown);
+  // The system's own resolution has the last word, and the opener gets its result, so that it
+  // opens what was judged.
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) return reject("Path does not exist");
-  if (auto opened = (*context.opener)(path); !opened) return reject(opened.error());
+  const auto real = std::filesystem::canonical(path, error);
+  if (error) return reject("Path does not exist");
+  if (!shown(real)) return reject(kNotShown);
+  if (auto opened = (*context.opener)(real); !opened) return reject(opened.error());
   return answer_null();
 }
 

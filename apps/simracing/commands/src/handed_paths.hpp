@@ -1,28 +1,31 @@
 #pragma once
 
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
-#include <string>
 
 namespace commands {
 
-// The paths of files and folders outside the data folder that the program has told the page
-// about (where an export was written, where recordings go, which recording replays): the only
-// such paths open_folder shows. Written from the dialogs' workers, read on the main thread.
+// Where `path` really leads: every link, "." and ".." resolved in the part of it that exists, the
+// rest taken as written. Nothing for a relative path, or one that cannot be resolved (a loop of
+// links, a folder that may not be searched).
+std::optional<std::filesystem::path> real_location(const std::filesystem::path& path);
+
+// The files and folders outside the data folder that the program has told the page about (where
+// an export was written, where recordings go, which recording replays): the only such places
+// open_folder shows. Each is kept as the real location it had when it was handed, so a link put
+// in its place later is judged by where the link leads. Written from the dialogs' workers, read
+// on the main thread.
 class HandedPaths {
  public:
-  void add(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    paths_.insert(path);
-  }
-  bool contains(const std::string& path) const {
-    std::lock_guard lock(mutex_);
-    return paths_.contains(path);
-  }
+  void add(const std::filesystem::path& path);
+  // Whether `location`, a real location, is one that was handed.
+  bool contains(const std::filesystem::path& location) const;
 
  private:
   mutable std::mutex mutex_;
-  std::set<std::string> paths_;
+  std::set<std::filesystem::path> locations_;
 };
 
 }  // namespace commands

@@ -1,5 +1,6 @@
 // start_telemetry_replay, stop_telemetry_replay, effect_profile_test.
 #include <algorithm>
+#include <chrono>
 
 #include "command_bodies.hpp"
 #include "config_files.hpp"
@@ -12,7 +13,13 @@ namespace {
 
 logging::Target& log = logging::targets::app_lib_ui_commands;
 
-// Opens the picked recording and hands it to the replay thread; runs on the dialog's worker.
+// The longest the answer waits for the replay thread to read a recording's first lines, which
+// takes it a few milliseconds.
+constexpr auto kReplayCheckBound = std::chrono::seconds(5);
+
+// Opens the picked recording and hands it to the replay thread, answering once its first lines
+// have been read: a pick that is no recording is refused with the reason. Runs on the dialog's
+// worker, never on the main thread.
 shell::CommandResult replay_picked(const telemetry::ReplayController& replay,
                                    const std::optional<std::filesystem::path>& picked) {
   if (!picked) {
@@ -25,9 +32,9 @@ shell::CommandResult replay_picked(const telemetry::ReplayController& replay,
   auto file = telemetry::open_replay_file(*picked);
   if (!file) {
     log->error("Failed to open file: {}", file.error());
-    return reject("Failed to open file");
+    return reject("Failed to open file: " + file.error());
   }
-  if (auto started = replay.start_replay({std::move(*file)}); !started) {
+  if (auto started = replay.start_replay_checked(std::move(*file), kReplayCheckBound); !started) {
     return reject(started.error());
   }
   return nlohmann::json{{"file_path", picked->string()}};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "command_harness.hpp"
+#include "logging/testing/log_capture.hpp"
+#include "seat_fixture.hpp"
 
 namespace commands::testing {
 namespace {
@@ -99,6 +101,30 @@ TEST(Dispatcher, KeysACommandDoesNotReadAreIgnored) {
   Harness harness;
   EXPECT_EQ(harness.table.call("get_app_state", {{"state", "page text"}, {"other", 1}}),
             Json::parse(R"({"setup":true})"));
+}
+
+TEST(Dispatcher, ANameFromThePageReachesTheLogAsOneShortLine) {
+  Harness harness;
+  ScriptedSeat seat;
+  seat.install(harness);
+  const Json gain = {{"seat", 80}, {"backrest", 50}};
+  logging::testing::LogCapture log({"app_lib::ui_commands", "app_lib::ui_commands::v2"});
+  for (const std::string& name :
+       {std::string("INTERNAL:nope\n[2026-01-01 00:00:00.000] [critical] forged line"),
+        "INTERNAL:" + std::string(50 * 1024 * 1024, 'B')}) {
+    log.clear();
+    ASSERT_TRUE(
+        harness.table.call("set_current_effect_set", {{"effectSetName", name}, {"gain", gain}})
+            .has_value());
+    const auto lines = log.texts();
+    // "Loading effect set ..." and "Going to load effects from json", as for any name.
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+      EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+      EXPECT_LT(line.size(), 300u);
+    }
+  }
+  EXPECT_EQ(log.texts().front().substr(0, 40), "Loading effect set INTERNAL:BBBBBBBBBBBB");
 }
 
 }  // namespace

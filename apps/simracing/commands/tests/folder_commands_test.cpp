@@ -14,6 +14,17 @@ const Json kPreset =
     Json::parse(R"({"profileName":"Night","version":2,"author":"Me","game":"AC","tags":[],)"
                 R"("isFavourite":false,"effectSets":[]})");
 
+struct Case {
+  std::string path;
+  shell::CommandResult answer;
+};
+
+void expect_answers(CommandTable& table, const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(table.call("open_folder", {{"path", c.path}}), c.answer) << c.path;
+  }
+}
+
 TEST(OpenFolder, ShowsTheDataFolderAndExportedFilesOnly) {
   Harness harness;
   harness.write_config({{"Night.json", kPreset.dump()}, {"migrated/", ""}});
@@ -27,11 +38,7 @@ TEST(OpenFolder, ShowsTheDataFolderAndExportedFilesOnly) {
             std::vector<Json>{Json(exported.string())});
 
   const std::string data = harness.data().string();
-  struct Case {
-    std::string path;
-    shell::CommandResult answer;
-  };
-  const Case cases[] = {
+  const std::vector<Case> cases{
       {data, Json(nullptr)},
       {harness.config().string(), Json(nullptr)},
       {(harness.config() / "migrated").string(), Json(nullptr)},
@@ -56,9 +63,7 @@ TEST(OpenFolder, ShowsTheDataFolderAndExportedFilesOnly) {
       // Allowed, but gone.
       {(harness.config() / "Gone.json").string(), rejected("Path does not exist")},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(harness.table.call("open_folder", {{"path", c.path}}), c.answer) << c.path;
-  }
+  expect_answers(harness.table, cases);
   EXPECT_EQ(harness.opened, (std::vector<std::filesystem::path>{
                                 data, harness.config(), harness.config() / "migrated",
                                 harness.config() / "Night.json", exported}));
@@ -68,6 +73,54 @@ TEST(OpenFolder, ShowsTheDataFolderAndExportedFilesOnly) {
   EXPECT_EQ(harness.table.call("open_folder", {{"path", exported.string()}}),
             rejected("Path does not exist"));
   EXPECT_EQ(harness.opened.size(), 5u);
+}
+
+TEST(OpenFolder, LinksAreJudgedByWhereTheyLead) {
+  Harness harness;
+  const auto outside = harness.documents() / "outside";
+  write_file(outside / ".ssh" / "id", "key");
+  const auto exported = harness.documents() / "exports" / "Night.json";
+  std::filesystem::create_directories(exported.parent_path());
+  harness.dialogs().answer_next(exported);
+  ASSERT_EQ(harness.table.call("download_profile", {{"profile", kPreset}}), Json(nullptr));
+  harness.finish_dialogs();
+  ASSERT_TRUE(std::filesystem::exists(exported));
+
+  std::filesystem::create_directory_symlink(outside, harness.config() / "shared-presets");
+  std::filesystem::create_directory_symlink("/etc", harness.data() / "etc");
+  std::filesystem::create_directory_symlink(harness.config(), harness.data() / "settings");
+  std::filesystem::create_symlink(exported, harness.config() / "exported.json");
+  std::filesystem::create_symlink(outside / "gone", harness.config() / "dangling");
+
+  const std::string config = harness.config().string();
+  const std::string data = harness.data().string();
+  const std::vector<Case> cases{
+      {config + "/shared-presets", rejected(kNotHanded)},
+      {config + "/shared-presets/", rejected(kNotHanded)},
+      {config + "/shared-presets/.ssh", rejected(kNotHanded)},
+      {config + "/shared-presets/.ssh/id", rejected(kNotHanded)},
+      // What lies beyond a link is not probed: a missing file there is answered alike.
+      {config + "/shared-presets/no-such-file", rejected(kNotHanded)},
+      {config + "/dangling", rejected(kNotHanded)},
+      {data + "/etc", rejected(kNotHanded)},
+      {data + "/etc/", rejected(kNotHanded)},
+      {data + "/etc/passwd", rejected(kNotHanded)},
+      {data + "/settings/../..", rejected(kNotHanded)},
+      // A link that stays inside, and one that leads to a handed file, open where they lead.
+      {data + "/settings/../config/", Json(nullptr)},
+      {config + "/exported.json", Json(nullptr)},
+  };
+  expect_answers(harness.table, cases);
+  EXPECT_EQ(harness.opened, (std::vector<std::filesystem::path>{harness.config(), exported}));
+
+  // A handed file replaced by a link to somewhere else is judged by where the link leads.
+  std::filesystem::remove(exported);
+  std::filesystem::create_symlink(outside / ".ssh" / "id", exported);
+  EXPECT_EQ(harness.table.call("open_folder", {{"path", exported.string()}}), rejected(kNotHanded));
+  std::filesystem::remove(exported);
+  std::filesystem::create_symlink(harness.config(), exported);
+  EXPECT_EQ(harness.table.call("open_folder", {{"path", exported.string()}}), Json(nullptr));
+  EXPECT_EQ(harness.opened.back(), harness.config());
 }
 
 TEST(OpenFolder, ACancelledOrFailedExportHandsNothing) {

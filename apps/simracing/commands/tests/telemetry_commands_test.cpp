@@ -1,13 +1,16 @@
 // The game, recording and replay commands with the real replay thread and provider: the built-in
 // recordings stand in for a running game.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "command_harness.hpp"
 #include "concurrency/testing/eventually.hpp"
+#include "logging/targets.hpp"
 #include "logging/testing/log_capture.hpp"
 #include "telemetry/builtin_recordings.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/gzip_line_reader.hpp"
+#include "telemetry/gzip_writer.hpp"
 #include "telemetry/provider.hpp"
 #include "telemetry/replay.hpp"
 
@@ -116,7 +119,8 @@ TEST(TelemetryCommands, StartTelemetryReplayAnswersOnceTheUserHasPicked) {
   harness.dialogs().answer_next(harness.documents() / "gone.jsonl.gz");
   harness.dialogs().answer_next(recording);
   EXPECT_EQ(harness.table.call("start_telemetry_replay"), rejected("Failed to get file path"));
-  EXPECT_EQ(harness.table.call("start_telemetry_replay"), rejected("Failed to open file"));
+  EXPECT_EQ(harness.table.call("start_telemetry_replay"),
+            rejected("Failed to open file: No such file or directory"));
   EXPECT_FALSE(set_up.replaying());
   EXPECT_EQ(harness.table.call("start_telemetry_replay"),
             Json({{"file_path", recording.string()}}));
@@ -128,6 +132,94 @@ TEST(TelemetryCommands, StartTelemetryReplayAnswersOnceTheUserHasPicked) {
     EXPECT_EQ(request.title, "");
     EXPECT_TRUE(request.filters.empty());
   }
+}
+
+std::string builtin_bytes(std::string_view name) {
+  const auto recording = telemetry::find_builtin_recording(name);
+  EXPECT_TRUE(recording.has_value()) << name;
+  if (!recording) return {};
+  return std::string(reinterpret_cast<const char*>(recording->bytes.data()),
+                     recording->bytes.size());
+}
+
+void write_gzip(const std::filesystem::path& path, std::string_view text) {
+  telemetry::GzipWriter writer(telemetry::UniqueFile(std::fopen(path.c_str(), "wb")), {});
+  ASSERT_TRUE(writer.write(text).has_value());
+  ASSERT_TRUE(writer.finish().has_value());
+}
+
+TEST(TelemetryCommands, StartTelemetryReplayRefusesAPickThatIsNoRecordingWithTheReason) {
+  Harness harness;
+  TelemetrySetUp set_up(harness);
+  const auto folder = harness.documents() / "picks";
+  std::filesystem::create_directories(folder / "folder.jsonl.gz");
+  const std::string engine = builtin_bytes("Engine.jsonl.gz");
+  std::string corrupt = engine;
+  std::fill(corrupt.begin() + 10, corrupt.begin() + 60, '\xff');
+  write_file(folder / "corrupt.jsonl.gz", corrupt);
+  write_file(folder / "truncated.jsonl.gz", engine.substr(0, 40));
+  write_file(folder / "empty.jsonl.gz", "");
+  std::string random(4096, '\0');
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>(i * 7919 % 251);
+  write_file(folder / "random.jsonl.gz", random);
+  write_gzip(folder / "text.jsonl.gz", "hello\n");
+  write_gzip(folder / "header only.jsonl.gz", "{\"game\":\"ACC\",\"telemetry_version\":0}\n");
+  ASSERT_EQ(::mkfifo((folder / "fifo.jsonl.gz").c_str(), 0600), 0);
+
+  struct Case {
+    std::filesystem::path pick;
+    std::string rejection;
+  };
+  const std::string not_read = "Failed to read header (first line): ";
+  const std::vector<Case> cases{
+      {folder / "corrupt.jsonl.gz", not_read + "invalid literal/length code"},
+      {folder / "truncated.jsonl.gz", not_read + "unexpected end of gzip data"},
+      {folder / "empty.jsonl.gz", not_read + "unexpected end of gzip data"},
+      {folder / "random.jsonl.gz", not_read + "incorrect header check"},
+      {folder / "text.jsonl.gz",
+       "Failed to parse header: syntax error while parsing value - invalid literal; last read: "
+       "'h' at line 1 column 1"},
+      {folder / "header only.jsonl.gz",
+       "Failed to read first telemetry line: the recording holds no car state"},
+      {folder / "folder.jsonl.gz", "Failed to open file: not a regular file"},
+      {folder / "fifo.jsonl.gz", "Failed to open file: not a regular file"},
+      {"/dev/zero", "Failed to open file: not a regular file"},
+      {"/proc/self/mem", not_read + "Input/output error"},
+  };
+  logging::testing::LogCapture log(logging::targets::telemetry_source_replay);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    harness.dialogs().answer_next(c.pick);
+    const auto began = std::chrono::steady_clock::now();
+    const auto answer = harness.table.call("start_telemetry_replay");
+    EXPECT_EQ(answer, rejected(c.rejection)) << (answer ? *answer : answer.error()).dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+  }
+  // What the replay thread read it said in its log too.
+  EXPECT_EQ(log.count(not_read + "unexpected end of gzip data"), 2u);
+  EXPECT_FALSE(set_up.replaying());
+
+  // A recording cut in its body begins, and says why it ended.
+  const auto cut = folder / "cut.jsonl.gz";
+  {
+    telemetry::GzipWriter writer(telemetry::UniqueFile(std::fopen(cut.c_str(), "wb")), {});
+    std::string text = "{\"game\":\"ACC\",\"telemetry_version\":0}\n";
+    telemetry::CarState state;
+    state.ms_since_last_update = 10;
+    for (int i = 0; i < 5; ++i) text += telemetry::to_json(state) + "\n";
+    ASSERT_TRUE(writer.write(text).has_value());
+    ASSERT_TRUE(writer.sync_flush().has_value());
+    write_file(folder / "cut copy", read_file(cut));  // no end and no trailer
+  }
+  std::filesystem::rename(folder / "cut copy", cut);
+  logging::testing::LogCapture provider_log(logging::targets::telemetry_provider);
+  harness.dialogs().answer_next(cut);
+  EXPECT_EQ(harness.table.call("start_telemetry_replay"), Json({{"file_path", cut.string()}}));
+  EXPECT_TRUE(eventually([&] {
+    return provider_log.count(
+               "Error getting telemetry: ClientGoneAway - Error reading line: unexpected end of "
+               "gzip data") == 1;
+  }));
 }
 
 TEST(TelemetryCommands, StartTelemetryRecordingBeforeSetUpPrintsOneTextAndRejectsWithTheOther) {

@@ -3,6 +3,7 @@
 // A text between double quotes, in the two forms the program writes: as a JSON string, and in the
 // debug form its log lines and debug prints use.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,10 @@ void append_string(std::string& out, std::string_view value);
 // `value` in the debug form: `\"`, `\\`, `\n`, `\r`, `\t`, `\0`, and `\u{X}` (lower-case hex, no
 // leading zeros) for the other control characters and DEL; every other byte as it is.
 std::string debug_quoted(std::string_view value);
+
+// A text from outside (the page, a file) for a log line: the debug form of `value` without its
+// quotes, so that it can never add a line, cut to at most `max_bytes` bytes (never inside an
+// escape or a UTF-8 character) and then followed by "... (<length of value> bytes)".
+std::string debug_excerpt(std::string_view value, std::size_t max_bytes = 200);
 
 }  // namespace json

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,8 +36,13 @@ struct EmbeddedFile {
 
 using ReplayData = std::variant<File, EmbeddedFile>;
 
+// Whether a Start began its replay, or why it did not.
+using ReplayOutcome = std::expected<void, std::string>;
+
 struct StartReplayCommand {
   ReplayData fd;
+  // Told the outcome once the recording's first lines have been read; none when nobody waits.
+  std::optional<concurrency::Oneshot<ReplayOutcome>::Sender> outcome = std::nullopt;
 };
 struct StopReplayCommand {};
 
@@ -53,6 +60,12 @@ class ReplayController {
   // Fail when the replay thread no longer runs.
   std::expected<void, std::string> start_replay(StartReplayCommand command) const;
   std::expected<void, std::string> stop_replay() const;
+
+  // Starts a replay of `data` and waits until the replay thread has read the recording's first
+  // lines: fails with the reason when the replay did not begin (the recording does not read, the
+  // replay thread no longer runs, or it did not answer within `bound`). It waits for the replay
+  // thread, so never on the main thread.
+  ReplayOutcome start_replay_checked(ReplayData data, std::chrono::milliseconds bound) const;
 
  private:
   concurrency::Channel<ReplayCommand>::Sender sender_;
