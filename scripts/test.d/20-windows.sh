@@ -31,7 +31,7 @@ cmake -S "$root" -B "$build/core" -G Ninja -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
   -DDREVANE_CORE_ONLY=ON -DDREVANE_BENCH=OFF -DDREVANE_WINDOWS_DEPS="$build/deps" \
-  -DDREVANE_UNITY_TESTS=ON -DDREVANE_WERROR=$werror >/dev/null
+  -DDREVANE_WERROR=$werror >/dev/null
 started=$SECONDS
 cmake --build "$build/core" -j "$(nproc)"
 echo "-- windows: core built in $((SECONDS - started)) s"
