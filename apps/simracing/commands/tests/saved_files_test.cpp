@@ -24,10 +24,7 @@ std::string file_of(const Json& preset) {
   return R"({"profileName":)" + preset["profileName"].dump() + R"(,"version":2,"author":)" +
          preset["author"].dump() + R"(,"game":"AC","tags":[],"isFavourite":false,"effectSets":[]})";
 }
-constexpr std::string_view kTrackText =
-    R"([{"effectName":"abs","activeZones":[{"zoneName":"seatFrontLeft","amplitude":0.25}],)"
-    R"("relativeGain":1.0,"customizations":null}])";
-const Json kTrackList = Json::parse(kTrackText);
+const Json kParsedTrackList = Json::parse(kTrackList);
 
 std::multiset<std::string> titles_of(const shell::CommandResult& presets) {
   std::multiset<std::string> titles;
@@ -64,10 +61,10 @@ TEST(SavedFiles, AnEffectListReplacesOnlyAnEffectListNeverAPreset) {
     Harness harness;
     harness.write_config(c.before);
     EXPECT_EQ(harness.table.call("save_effects_profile",
-                                 {{"effectSetName", "Night"}, {"effectSets", kTrackList}}),
+                                 {{"effectSetName", "Night"}, {"effectSets", kParsedTrackList}}),
               c.answer);
     if (c.answer) {
-      EXPECT_EQ(harness.config_tree(), (FileTree{{"Night.json", std::string(kTrackText)}}));
+      EXPECT_EQ(harness.config_tree(), (FileTree{{"Night.json", std::string(kTrackList)}}));
     } else {
       EXPECT_EQ(harness.config_tree(), c.before);
     }
@@ -77,7 +74,7 @@ TEST(SavedFiles, AnEffectListReplacesOnlyAnEffectListNeverAPreset) {
   Harness harness;
   harness.write_config({{"Night.json", night}});
   (void)harness.table.call("save_effects_profile",
-                           {{"effectSetName", "Night"}, {"effectSets", kTrackList}});
+                           {{"effectSetName", "Night"}, {"effectSets", kParsedTrackList}});
   EXPECT_EQ(harness.table.call("load_profiles"), Json::array({preset("Night")}));
   EXPECT_FALSE(std::filesystem::exists(harness.config() / "migrated"));
 }
@@ -95,7 +92,7 @@ TEST(SavedFiles, ATitleHoldingSettingsIsRefusedOnEveryWriteSoThatWhatIsSavedIsLi
     EXPECT_EQ(harness.table.call("save_profile", {{"profile", preset(title)}}), refusal);
     EXPECT_EQ(harness.table.call("update_profile", {{"profile", preset(title, "You")}}), refusal);
     EXPECT_EQ(harness.table.call("save_effects_profile",
-                                 {{"effectSetName", title}, {"effectSets", kTrackList}}),
+                                 {{"effectSetName", title}, {"effectSets", kParsedTrackList}}),
               refusal);
     EXPECT_EQ(harness.config_tree(), before);
   }
