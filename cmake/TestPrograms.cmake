@@ -20,8 +20,8 @@ function(drevane_test_program_wanted result)
 endfunction()
 
 # drevane_batch_test_sources(<folder>): with DREVANE_UNITY_TESTS, compiles the sources of every
-# test program defined under <folder> (a program linking GoogleTest's main) in batches of eight, each
-# batch one translation unit (CMake's unity build). The test files of a program include the same
+# test program defined under <folder> (a program linking GoogleTest's main) in batches of eight,
+# each batch one translation unit (CMake's unity build). The test files of a program include the same
 # heavy headers (GoogleTest, GoogleMock, nlohmann-json, spdlog) and instantiate the same templates:
 # batched, these are compiled once per batch, which halves the tests' compile time. Hence the test
 # files of one program must not define the same name twice at namespace scope, in an anonymous
