@@ -1,12 +1,13 @@
-# drevane_component(NAME <target> [DEPS <libs>...] [TEST_DEPS <libs>...])
+# drevane_component(NAME <target> [THREADS] [DEPS <libs>...] [TEST_DEPS <libs>...])
 #
 # One library per component folder: public headers in include/, sources in src/ (plus src/posix or
 # src/win32 for the platform-specific halves), unit tests in tests/*.cpp (one test binary), and
 # libFuzzer targets in fuzz/*.cpp (one binary each, only with DREVANE_FUZZ). Fakes and helpers that
 # other components' tests may use live in testing/ (headers in testing/include, sources in
-# testing/src): the library <target>_testing, never linked into a program.
+# testing/src): the library <target>_testing, never linked into a program. THREADS: the unit tests
+# also run under ThreadSanitizer (see cmake/TestPrograms.cmake for when to mark them).
 function(drevane_component)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;TEST_DEPS;TESTING_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "NAME" "DEPS;TEST_DEPS;TESTING_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(WIN32)
     file(GLOB os_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/win32/*.cpp)
@@ -41,7 +42,12 @@ function(drevane_component)
   endif()
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  if(DREVANE_TESTS AND tests AND NOT DREVANE_FUZZ)
+  set(threads)
+  if(ARG_THREADS)
+    set(threads THREADS)
+  endif()
+  drevane_test_program_wanted(tests_wanted ${threads})
+  if(DREVANE_TESTS AND tests AND NOT DREVANE_FUZZ AND tests_wanted)
     add_executable(${ARG_NAME}_tests ${tests})
     target_include_directories(${ARG_NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
                                                          ${CMAKE_CURRENT_SOURCE_DIR}/src)

@@ -3,10 +3,12 @@
 # ThreadSanitizer, and runs them. Gets the native build folder as $1; the sanitizer builds go
 # beside it ("$1-asan", "$1-tsan"). Installs nothing.
 #
-# Cost on CI: only the unit tests' binaries are built, at -Og -g1, and each sanitizer runs every
-# unit test. The integration tests (the tools, the probe and the program run as processes, on the
-# virtual seat) are left out of these builds: they drive the same libraries that the unit tests
-# check here, and building and running them twice more costs CI minutes it lacks on two cores.
+# Cost on CI: only the unit tests' binaries are built, at -Og -g1. ASan+UBSan runs every unit test;
+# TSan those of the test programs marked THREADS, whose code starts threads or shares state between
+# threads (cmake/TestPrograms.cmake says how to choose). The integration tests (the tools, the
+# probe and the program run as processes, on the virtual seat) are left out of these builds: they
+# drive the same libraries that the unit tests check here, and building and running them twice
+# more costs CI minutes it lacks on two cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 suppressions="$root/scripts/sanitizers"
@@ -27,8 +29,9 @@ configure() {
   local flags="-Og -g1 $3"
   # No build type: its flags would override -Og. Warnings stay warnings here (the sanitizers add
   # their own, such as -Wtsan on fences); the native build holds the line on them.
+  # Test programs' sources in batches (DREVANE_UNITY_TESTS): these folders are never edited in.
   cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE= -DDREVANE_BENCH=OFF \
-    -DDREVANE_SANITIZE="$2" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+    -DDREVANE_UNITY_TESTS=ON -DDREVANE_SANITIZE="$2" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 }
 
 # test_targets <folder>: every test binary of the tree

@@ -1,6 +1,5 @@
 // First start: the tour opens by itself; without a seat board its connection test says so; the
 // home page shows the built-in presets, and the settings and the default presets are on disk.
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -15,11 +14,6 @@ namespace fs = std::filesystem;
 
 const std::set<std::string> kDefaultPresets{"Immersive AC GT", "Competitive AC GT",
                                             "Immersive AC Street Cars"};
-
-nlohmann::json read_json(const fs::path& path) {
-  std::ifstream file(path);
-  return nlohmann::json::parse(file, nullptr, false);
-}
 
 class FirstStart : public Scenario {};
 

@@ -11,11 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-nlohmann::json read_json(const fs::path& path) {
-  std::ifstream file(path);
-  return nlohmann::json::parse(file, nullptr, false);
-}
-
 class PresetFiles : public Scenario {
  protected:
   fs::path preset_file(const std::string& title) const {

@@ -239,4 +239,9 @@ bool silent(const ChannelLevels& levels, double ceiling) {
   return std::all_of(levels.begin(), levels.end(), [&](double level) { return level < ceiling; });
 }
 
+nlohmann::json read_json(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return nlohmann::json::parse(file, nullptr, false);
+}
+
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -116,5 +117,8 @@ std::string describe(const ChannelLevels& levels);
 bool sounding_exactly(const ChannelLevels& levels, std::initializer_list<int> channels,
                       double floor = 0.01);
 bool silent(const ChannelLevels& levels, double ceiling = 0.001);
+
+// The JSON in the file at `path`, or a discarded value when it is missing or no JSON.
+nlohmann::json read_json(const std::filesystem::path& path);
 
 }  // namespace e2e

@@ -37,7 +37,7 @@ TEST(RateLimit, LogsTheFirstEventThenACountPerInterval) {
   };
   RateLimit limit(1s);
   for (const Step& step : steps) {
-    SCOPED_TRACE(testing::Message() << "at " << step.at.count() << " ns");
+    SCOPED_TRACE(::testing::Message() << "at " << step.at.count() << " ns");
     EXPECT_EQ(limit.take_held_back(start + step.at), step.held_back);
     if (step.event) {
       EXPECT_EQ(limit.admit(start + step.at), step.logged);

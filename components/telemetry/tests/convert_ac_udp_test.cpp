@@ -4,14 +4,13 @@
 #include <limits>
 #include <vector>
 
+#include "quiet_nan.hpp"
 #include "telemetry/sources/ac_udp_convert.hpp"
 
 namespace telemetry {
 namespace {
 
 using gaugelet::ac_udp::RtCarInfo;
-
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 RtCarInfo sample_record() {
   RtCarInfo r;

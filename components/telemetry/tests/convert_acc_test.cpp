@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "quiet_nan.hpp"
 #include "telemetry/sources/acc_convert.hpp"
 
 namespace telemetry {
@@ -12,8 +13,6 @@ using gaugelet::acc::GraphicsSnapshot;
 using gaugelet::acc::PhysicsSnapshot;
 using gaugelet::acc::SimSnapshot;
 using gaugelet::acc::StaticSnapshot;
-
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 SimSnapshot snapshot_of(const PhysicsSnapshot& physics, const GraphicsSnapshot& graphics = {}) {
   return SimSnapshot{std::make_shared<const StaticSnapshot>(StaticSnapshot{"1.9"}),

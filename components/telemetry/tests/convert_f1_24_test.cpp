@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
+#include "quiet_nan.hpp"
 #include "telemetry/sources/f1_24_convert.hpp"
 
 namespace telemetry {
 namespace {
 
 using gaugelet::f1_24::F124State;
-
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 // Wheel arrays in the game's order: rear left, rear right, front left, front right.
 F124State sample_state() {

@@ -15,7 +15,6 @@ namespace {
 namespace acc = gaugelet::acc;
 using namespace std::chrono_literals;
 using telemetry::Clock;
-using telemetry::Game;
 
 // The pages of a running game, with the steady drive. A test thread keeps writing samples while
 // the test itself changes the status, so both go through one lock.
@@ -59,11 +58,11 @@ std::optional<telemetry::SessionInfo> poll_for_session(telemetry::TelemetrySourc
 TEST(AccSource, PollingFindsTheGameAndSessionsConvertItsSamples) {
   struct Case {
     bool ac_evo;
-    Game game;
+    telemetry::Game game;
     float throttle;
   };
-  for (const Case c : {Case{false, Game::AssettoCorsaCompetizione, 0.6f},
-                       Case{true, Game::AssettoCorsaEvo, 0.f}}) {
+  for (const Case c : {Case{false, telemetry::Game::AssettoCorsaCompetizione, 0.6f},
+                       Case{true, telemetry::Game::AssettoCorsaEvo, 0.f}}) {
     SCOPED_TRACE(c.ac_evo);
     RunningGame game(c.ac_evo);
     std::jthread writer([&](std::stop_token stop) {

@@ -119,6 +119,20 @@ inline bool car_states_flow(telemetry::TelemetryProvider::Receiver telemetry) {
   });
 }
 
+// The one effect of the preset "Night", and the preset as its file holds it.
+inline const std::string kNightEffect =
+    R"({"effectName":"abs","activeZones":[{"zoneName":"seatFrontLeft","amplitude":0.5}],)"
+    R"("relativeGain":1.0,"customizations":{"k":"0.50"}})";
+inline const std::string kNight =
+    R"({"profileName":"Night","version":2,"author":"Me","game":"F1 24","tags":["wet"],)"
+    R"("isFavourite":true,"effectSets":[)" +
+    kNightEffect + "]}";
+
+// The effect set "Track" as its file in the config folder holds it: one effect on one zone.
+inline constexpr std::string_view kTrackList =
+    R"([{"effectName":"abs","activeZones":[{"zoneName":"seatFrontLeft","amplitude":0.25}],)"
+    R"("relativeGain":1.0,"customizations":null}])";
+
 inline void write_file(const std::filesystem::path& path, std::string_view content) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << content;

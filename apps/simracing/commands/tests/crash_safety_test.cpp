@@ -9,7 +9,7 @@
 namespace commands::testing {
 namespace {
 
-std::string preset(std::string_view title, std::string_view author) {
+std::string bare_preset(std::string_view title, std::string_view author) {
   return R"({"profileName":")" + std::string(title) + R"(","version":2,"author":")" +
          std::string(author) + R"(","game":"AC","tags":[],"isFavourite":false,"effectSets":[]})";
 }
@@ -18,7 +18,7 @@ using platform::testing::FileSizeLimit;
 
 TEST(CrashSafety, AWriteThatFailsBeforeTheRenameLeavesTheOldFileWhole) {
   Harness harness;
-  const std::string old_preset = preset("Night", "Me");
+  const std::string old_preset = bare_preset("Night", "Me");
   const std::string old_settings = R"({"effectSetName":"Night","gain":{"seat":1,"backrest":2}})";
   harness.write_config({{"Night.json", old_preset}, {"settings.json", old_settings}});
   const FileTree before = harness.config_tree();
@@ -26,16 +26,16 @@ TEST(CrashSafety, AWriteThatFailsBeforeTheRenameLeavesTheOldFileWhole) {
   {
     FileSizeLimit limit(64);
     EXPECT_EQ(harness.table.call("update_profile",
-                                 {{"profile", Json::parse(preset("Night", long_author))}}),
+                                 {{"profile", Json::parse(bare_preset("Night", long_author))}}),
               rejected("File too large"));
     EXPECT_EQ(harness.table.call(
                   "save_effects_settings",
                   {{"effectsSettings",
                     {{"effectSetName", long_author}, {"gain", {{"seat", 1}, {"backrest", 2}}}}}}),
               shell::CommandResult(std::unexpected(Json(nullptr))));
-    EXPECT_EQ(
-        harness.table.call("save_profile", {{"profile", Json::parse(preset("Day", long_author))}}),
-        rejected("File too large"));
+    EXPECT_EQ(harness.table.call("save_profile",
+                                 {{"profile", Json::parse(bare_preset("Day", long_author))}}),
+              rejected("File too large"));
   }
   // The old files as they were, and no temporary file left behind.
   EXPECT_EQ(harness.config_tree(), before);
@@ -47,7 +47,7 @@ TEST(CrashSafety, SaveProfileNeverReplacesAFileThatAppearedMeanwhile) {
   const auto elsewhere = harness.documents() / "elsewhere.json";
   std::filesystem::create_symlink(elsewhere, harness.config() / "Night.json");
   const auto answer =
-      harness.table.call("save_profile", {{"profile", Json::parse(preset("Night", "Me"))}});
+      harness.table.call("save_profile", {{"profile", Json::parse(bare_preset("Night", "Me"))}});
   EXPECT_FALSE(answer.has_value());
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
 }
@@ -61,11 +61,11 @@ TEST(CrashSafety, PathTraversalNamesAreRefusedByEveryCommandThatTakesAName) {
     Harness harness;
     ScriptedSeat seat;
     seat.install(harness);
-    harness.write_config({{"Night.json", preset("Night", "Me")}});
-    write_file(harness.data() / "escaped.json", preset("escaped", "outside"));
-    write_file(harness.documents() / "b.json", preset("b", "outside"));
+    harness.write_config({{"Night.json", bare_preset("Night", "Me")}});
+    write_file(harness.data() / "escaped.json", bare_preset("escaped", "outside"));
+    write_file(harness.documents() / "b.json", bare_preset("b", "outside"));
     const FileTree before = tree_of(harness.documents());
-    const Json profile = Json::parse(preset(name, "Me"));
+    const Json profile = Json::parse(bare_preset(name, "Me"));
     const Json gain = {{"seat", 50}, {"backrest", 50}};
     struct Call {
       std::string command;

@@ -7,11 +7,6 @@
 namespace commands::testing {
 namespace {
 
-const std::string kNight =
-    R"({"profileName":"Night","version":2,"author":"Me","game":"F1 24","tags":["wet"],)"
-    R"("isFavourite":true,"effectSets":[{"effectName":"abs","activeZones":[{"zoneName":)"
-    R"("seatFrontLeft","amplitude":0.5}],"relativeGain":1.0,"customizations":{"k":"0.50"}}]})";
-
 struct ImportCase {
   std::string what;
   std::optional<std::string> file;  // absent: the user cancels

@@ -7,13 +7,6 @@
 namespace commands::testing {
 namespace {
 
-const std::string kEffect =
-    R"({"effectName":"abs","activeZones":[{"zoneName":"seatFrontLeft","amplitude":0.5}],)"
-    R"("relativeGain":1.0,"customizations":{"k":"0.50"}})";
-const std::string kNight =
-    R"({"profileName":"Night","version":2,"author":"Me","game":"F1 24","tags":["wet"],)"
-    R"("isFavourite":true,"effectSets":[)" +
-    kEffect + "]}";
 const std::string kSettings = R"({"effectSetName":"List","gain":{"seat":80,"backrest":50}})";
 
 TEST(ReplyKeyOrder, AnswersAndTheImportEventKeepEachRecordsOrder) {
@@ -32,10 +25,10 @@ TEST(ReplyKeyOrder, AnswersAndTheImportEventKeepEachRecordsOrder) {
             Json::object(),
             "[" + kNight + "]"},
            {{}, "load_effect_settings", Json::object(), kSettings},
-           {{{"List.json", "[" + kEffect + "]"}},
+           {{{"List.json", "[" + kNightEffect + "]"}},
             "load_effects_set",
             Json::object(),
-            "[" + kSettings + ",[" + kEffect + "]]"},
+            "[" + kSettings + ",[" + kNightEffect + "]]"},
            {{},
             "set_current_effect_set",
             {{"effectSetName", "INTERNAL:IMMERSIVE"}, {"gain", {{"seat", 80}, {"backrest", 50}}}},

@@ -13,7 +13,7 @@ namespace {
 using logging::testing::LogCapture;
 using platform::testing::Fifo;
 
-Json preset(std::string_view title, std::string author = "Me") {
+Json preset_json(std::string_view title, std::string author = "Me") {
   return {{"profileName", title},        {"version", 2},
           {"author", std::move(author)}, {"game", "AC"},
           {"tags", Json::array()},       {"isFavourite", false},
@@ -24,10 +24,7 @@ std::string file_of(const Json& preset) {
   return R"({"profileName":)" + preset["profileName"].dump() + R"(,"version":2,"author":)" +
          preset["author"].dump() + R"(,"game":"AC","tags":[],"isFavourite":false,"effectSets":[]})";
 }
-constexpr std::string_view kTrackText =
-    R"([{"effectName":"abs","activeZones":[{"zoneName":"seatFrontLeft","amplitude":0.25}],)"
-    R"("relativeGain":1.0,"customizations":null}])";
-const Json kTrackList = Json::parse(kTrackText);
+const Json kParsedTrackList = Json::parse(kTrackList);
 
 std::multiset<std::string> titles_of(const shell::CommandResult& presets) {
   std::multiset<std::string> titles;
@@ -38,7 +35,7 @@ std::multiset<std::string> titles_of(const shell::CommandResult& presets) {
 }
 
 TEST(SavedFiles, AnEffectListReplacesOnlyAnEffectListNeverAPreset) {
-  const std::string night = file_of(preset("Night"));
+  const std::string night = file_of(preset_json("Night"));
   struct Case {
     std::string what;
     FileTree before;
@@ -64,10 +61,10 @@ TEST(SavedFiles, AnEffectListReplacesOnlyAnEffectListNeverAPreset) {
     Harness harness;
     harness.write_config(c.before);
     EXPECT_EQ(harness.table.call("save_effects_profile",
-                                 {{"effectSetName", "Night"}, {"effectSets", kTrackList}}),
+                                 {{"effectSetName", "Night"}, {"effectSets", kParsedTrackList}}),
               c.answer);
     if (c.answer) {
-      EXPECT_EQ(harness.config_tree(), (FileTree{{"Night.json", std::string(kTrackText)}}));
+      EXPECT_EQ(harness.config_tree(), (FileTree{{"Night.json", std::string(kTrackList)}}));
     } else {
       EXPECT_EQ(harness.config_tree(), c.before);
     }
@@ -77,8 +74,8 @@ TEST(SavedFiles, AnEffectListReplacesOnlyAnEffectListNeverAPreset) {
   Harness harness;
   harness.write_config({{"Night.json", night}});
   (void)harness.table.call("save_effects_profile",
-                           {{"effectSetName", "Night"}, {"effectSets", kTrackList}});
-  EXPECT_EQ(harness.table.call("load_profiles"), Json::array({preset("Night")}));
+                           {{"effectSetName", "Night"}, {"effectSets", kParsedTrackList}});
+  EXPECT_EQ(harness.table.call("load_profiles"), Json::array({preset_json("Night")}));
   EXPECT_FALSE(std::filesystem::exists(harness.config() / "migrated"));
 }
 
@@ -87,22 +84,23 @@ TEST(SavedFiles, ATitleHoldingSettingsIsRefusedOnEveryWriteSoThatWhatIsSavedIsLi
     SCOPED_TRACE(title);
     Harness harness;
     // A file of that title from before: update_profile finds it, and still refuses.
-    const FileTree before{{title + ".json", file_of(preset(title))}};
+    const FileTree before{{title + ".json", file_of(preset_json(title))}};
     harness.write_config(before);
     const auto refusal = rejected("Invalid name \"" + title +
                                   "\": it contains \"settings\", and such files are "
                                   "not listed");
-    EXPECT_EQ(harness.table.call("save_profile", {{"profile", preset(title)}}), refusal);
-    EXPECT_EQ(harness.table.call("update_profile", {{"profile", preset(title, "You")}}), refusal);
+    EXPECT_EQ(harness.table.call("save_profile", {{"profile", preset_json(title)}}), refusal);
+    EXPECT_EQ(harness.table.call("update_profile", {{"profile", preset_json(title, "You")}}),
+              refusal);
     EXPECT_EQ(harness.table.call("save_effects_profile",
-                                 {{"effectSetName", title}, {"effectSets", kTrackList}}),
+                                 {{"effectSetName", title}, {"effectSets", kParsedTrackList}}),
               refusal);
     EXPECT_EQ(harness.config_tree(), before);
   }
 
   // The listings leave out only names holding "settings" in these letters.
   Harness harness;
-  EXPECT_EQ(harness.table.call("save_profile", {{"profile", preset("My Settings")}}),
+  EXPECT_EQ(harness.table.call("save_profile", {{"profile", preset_json("My Settings")}}),
             Json(nullptr));
   EXPECT_EQ(titles_of(harness.table.call("load_profiles")),
             std::multiset<std::string>{"My Settings"});
@@ -116,7 +114,7 @@ TEST(SavedFiles, WhatWouldBeTooLargeToReadBackIsNotSaved) {
                     std::to_string(value.dump().size()) + " bytes, at most 1048576");
   };
   const std::string field(300 * 1024, 'a');
-  Json huge = preset("Night");
+  Json huge = preset_json("Night");
   huge["tags"] = Json::array({field, field, field, field});
   Json huge_list = Json::array();
   for (int i = 0; i < 4; ++i) {
@@ -127,7 +125,7 @@ TEST(SavedFiles, WhatWouldBeTooLargeToReadBackIsNotSaved) {
   }
 
   Harness harness;
-  const FileTree before{{"Night.json", file_of(preset("Night"))}};
+  const FileTree before{{"Night.json", file_of(preset_json("Night"))}};
   harness.write_config(before);
   EXPECT_EQ(harness.table.call("update_profile", {{"profile", huge}}), too_large("preset", huge));
   huge["profileName"] = "Day";
@@ -138,7 +136,8 @@ TEST(SavedFiles, WhatWouldBeTooLargeToReadBackIsNotSaved) {
   EXPECT_EQ(harness.config_tree(), before);
 
   // A single field of that size fits, and reads back.
-  EXPECT_EQ(harness.table.call("save_profile", {{"profile", preset("Day", field)}}), Json(nullptr));
+  EXPECT_EQ(harness.table.call("save_profile", {{"profile", preset_json("Day", field)}}),
+            Json(nullptr));
   EXPECT_EQ(titles_of(harness.table.call("load_profiles")),
             (std::multiset<std::string>{"Day", "Night"}));
 }
@@ -198,10 +197,10 @@ TEST(SavedFiles, AFifoOrAHugeFileInTheConfigFolderNeverHoldsTheWindow) {
   {
     SCOPED_TRACE("a preset over 1 MiB");
     Harness harness;
-    const Json big = preset("Big", std::string(2 * 1024 * 1024, 'b'));
-    harness.write_config({{"Big.json", file_of(big)}, {"A.json", file_of(preset("A"))}});
+    const Json big = preset_json("Big", std::string(2 * 1024 * 1024, 'b'));
+    harness.write_config({{"Big.json", file_of(big)}, {"A.json", file_of(preset_json("A"))}});
     LogCapture log("app_lib::ui_commands");
-    EXPECT_EQ(harness.table.call("load_profiles"), Json::array({preset("A")}));
+    EXPECT_EQ(harness.table.call("load_profiles"), Json::array({preset_json("A")}));
     EXPECT_EQ(log.texts(),
               std::vector<std::string>{"Skipped " + (harness.config() / "Big.json").string() +
                                        ": the file is larger than 1048576 bytes"});

@@ -6,10 +6,6 @@
 namespace commands::testing {
 namespace {
 
-constexpr std::string_view kTrackList =
-    R"([{"effectName":"abs","activeZones":[{"zoneName":"seatFrontLeft","amplitude":0.25}],)"
-    R"("relativeGain":1.0,"customizations":null}])";
-
 std::string seeking(const Harness& harness, std::string_view name) {
   return "File Path seeking:\"" + (harness.config() / name).string() + "\"\n";
 }

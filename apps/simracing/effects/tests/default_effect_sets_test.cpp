@@ -10,23 +10,12 @@
 #include "effects/gear_shift_effect.hpp"
 #include "effects/wheel_slip_effect.hpp"
 #include "logging/testing/log_capture.hpp"
+#include "shared_names.hpp"
 
 namespace effects {
 namespace {
 
-// The kinds updated here record nothing for later.
-DeferredWork unused_deferred;
-
 using telemetry::Game;
-
-constexpr auto SFL = SeatZone::SeatFrontLeft;
-constexpr auto SFR = SeatZone::SeatFrontRight;
-constexpr auto BBL = SeatZone::BackrestBottomLeft;
-constexpr auto BBR = SeatZone::BackrestBottomRight;
-constexpr auto BML = SeatZone::BackrestMiddleLeft;
-constexpr auto BMR = SeatZone::BackrestMiddleRight;
-constexpr auto SML = SeatZone::SeatMiddleLeft;
-constexpr auto SMR = SeatZone::SeatMiddleRight;
 
 struct Slip {
   float start, max;

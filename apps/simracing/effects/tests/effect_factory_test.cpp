@@ -11,6 +11,7 @@
 #include "effects/wheel_slip_effect.hpp"
 #include "logging/testing/log_capture.hpp"
 #include "settings.hpp"
+#include "shared_names.hpp"
 
 #ifndef _WIN32
 #include "platform/testing/fifo.hpp"
@@ -22,7 +23,6 @@ namespace {
 using logging::testing::LogCapture;
 
 constexpr GainSettingsData gains{0.8F, 0.8F};
-constexpr std::uint32_t rate = 48000;
 
 UiEffect entry(std::string name, std::vector<ActiveZones> zones = {}, float relative_gain = 1.0F) {
   return UiEffect{std::move(name), std::move(zones), relative_gain, std::nullopt};

@@ -8,16 +8,13 @@
 #include "effects/road_feel_effect.hpp"
 #include "effects/wheel_slip_effect.hpp"
 #include "logging/testing/log_capture.hpp"
+#include "shared_names.hpp"
 
 namespace effects {
 namespace {
 
-// The kinds updated here record nothing for later.
-DeferredWork unused_deferred;
-
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr std::uint32_t rate = 48000;
 
 float target(const Effect& effect) { return effect.oscillator_state().target_amplitude; }
 float frequency(const Effect& effect) { return effect.oscillator_state().frequency; }

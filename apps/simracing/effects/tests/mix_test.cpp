@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "shared_names.hpp"
+
 namespace effects {
 namespace {
 
@@ -37,11 +39,6 @@ Channels spread(const ZoneList& zones, EffectGains gains, SeatKind kind, float s
   spread_sample(zones, gains, kind, sample, out);
   return out;
 }
-
-constexpr auto SFL = SeatZone::SeatFrontLeft;
-constexpr auto SFR = SeatZone::SeatFrontRight;
-constexpr auto BML = SeatZone::BackrestMiddleLeft;
-constexpr auto SML = SeatZone::SeatMiddleLeft;
 
 TEST(SpreadSample, EachZoneOnItsChannelWithTheLaterEntryWinningAChannel) {
   struct Row {
