@@ -13,17 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct WindowSize {
-  int width;
-  int height;
-};
-
 // The window's default size first, then a window 1000 px high and the window's minimum.
-constexpr std::array kSizes{WindowSize{1360, 1285}, WindowSize{1360, 1000}, WindowSize{800, 600}};
-
-std::string name_of(WindowSize size) {
-  return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
+constexpr std::array kDefaultDownToMinimum{WindowSize{1360, 1285}, WindowSize{1360, 1000},
+                                           WindowSize{800, 600}};
 
 class InView : public Scenario {
  protected:
@@ -66,10 +58,10 @@ TEST_F(InView, TourOnTheFirstStartWithItsCardInSightAndItsVideoPlayingThenHomeOn
   ASSERT_TRUE(page().wait_for_text("Start Tour"));
   EXPECT_EQ(page().path(), "/on-boarding/");
   EXPECT_TRUE(video_plays());
-  for (const auto size : kSizes) {
-    ASSERT_TRUE(resize_window(size.width, size.height));
-    EXPECT_TRUE(page().in_view("Test connection")) << name_of(size);
-    screenshot("tour-" + name_of(size));
+  for (const auto size : kDefaultDownToMinimum) {
+    ASSERT_TRUE(resize_window(size));
+    EXPECT_TRUE(page().in_view("Test connection")) << size.name();
+    screenshot("tour-" + size.name());
   }
 
   // The next start on the same home: the home page, as the user left it.
@@ -87,20 +79,20 @@ TEST_F(InView, HomeDeleteAndExportCardsStandBesideThePanelInsideTheWindow) {
   ASSERT_TRUE(page().wait_for_text("Immersive AC GT"));
   fs::create_directories(folder() / "exports");
 
-  for (const auto size : kSizes) {
-    ASSERT_TRUE(resize_window(size.width, size.height));
+  for (const auto size : kDefaultDownToMinimum) {
+    ASSERT_TRUE(resize_window(size));
     ASSERT_TRUE(page().click("Delete"));
     ASSERT_TRUE(page().wait_for_text("Delete Preset"));
-    EXPECT_TRUE(page().in_view("Yes")) << name_of(size);
-    EXPECT_TRUE(page().in_view("Cancel")) << name_of(size);
-    screenshot("delete-card-" + name_of(size));
+    EXPECT_TRUE(page().in_view("Yes")) << size.name();
+    EXPECT_TRUE(page().in_view("Cancel")) << size.name();
+    screenshot("delete-card-" + size.name());
     ASSERT_TRUE(page().click("Cancel"));
 
-    answer_dialog("save " + (folder() / "exports" / (name_of(size) + ".json")).string());
+    answer_dialog("save " + (folder() / "exports" / (size.name() + ".json")).string());
     ASSERT_TRUE(page().click("Export"));
     ASSERT_TRUE(page().wait_for_text("Export successfull"));
-    EXPECT_TRUE(page().in_view("Go to folder")) << name_of(size);
-    screenshot("export-card-" + name_of(size));
+    EXPECT_TRUE(page().in_view("Go to folder")) << size.name();
+    screenshot("export-card-" + size.name());
     ASSERT_TRUE(close_card("Export successfull"));
   }
 }

@@ -95,13 +95,12 @@ void Scenario::restart_program() {
   start_program();
 }
 
-::testing::AssertionResult Scenario::resize_window(int width, int height) {
-  if (auto resized = driver_->set_window_size(width, height); !resized) {
-    return ::testing::AssertionFailure()
-           << "resize to " << width << "x" << height << ": " << resized.error();
+::testing::AssertionResult Scenario::resize_window(WindowSize size) {
+  if (auto resized = driver_->set_window_size(size.width, size.height); !resized) {
+    return ::testing::AssertionFailure() << "resize to " << size.name() << ": " << resized.error();
   }
   return page_->wait_until("return innerWidth === arguments[0] && innerHeight === arguments[1];",
-                           {width, height});
+                           {size.width, size.height});
 }
 
 void Scenario::TearDown() {

@@ -23,6 +23,13 @@ namespace e2e {
 // The seat's eight channels as the monitor hears them over a short window.
 using ChannelLevels = std::array<double, 8>;
 
+// A size of the program's window, named "<width>x<height>" in screenshots and messages.
+struct WindowSize {
+  int width;
+  int height;
+  std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
 // How an effect's tone spreads over the seat's channels: alike on the front seat's two channels
 // (0, 1), on the lower backrest's two (2, 3) at `backrest_to_front` of the front seat's level
 // (ratios within `tolerance`), and on every other channel below `others_below` of it.
@@ -54,8 +61,8 @@ class Scenario : public ::testing::Test {
   // home, seat and display: the user's next start. Fails fatally: call it inside
   // ASSERT_NO_FATAL_FAILURE.
   void restart_program();
-  // Resizes the program's window and waits until the page has the size `width` x `height`.
-  ::testing::AssertionResult resize_window(int width, int height);
+  // Resizes the program's window and waits until the page has that size.
+  ::testing::AssertionResult resize_window(WindowSize size);
 
   // Leaves the tour of a first start for the home page, through the menu.
   ::testing::AssertionResult open_home();

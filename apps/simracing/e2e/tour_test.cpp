@@ -12,17 +12,8 @@
 namespace e2e {
 namespace {
 
-struct WindowSize {
-  int width;
-  int height;
-};
-
-constexpr std::array kSizes{WindowSize{800, 600}, WindowSize{1360, 690}};
+constexpr std::array kMinimumAndLaptop{WindowSize{800, 600}, WindowSize{1360, 690}};
 constexpr int kLastStep = 5;
-
-std::string name_of(WindowSize size) {
-  return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
 
 class TourWithSeatBoard : public Scenario {
  protected:
@@ -84,12 +75,12 @@ TEST_F(TourWithSeatBoard, EveryStepFitsTheWindowAndPointerClicksMoveItBackAndOn)
   ASSERT_TRUE(page().wait_until("return (window.__e2e_events.is_connected ?? []).includes(true);"))
       << "the connection service never saw the fake board";
 
-  for (const auto size : kSizes) {
-    SCOPED_TRACE(name_of(size));
-    ASSERT_TRUE(resize_window(size.width, size.height));
+  for (const auto size : kMinimumAndLaptop) {
+    SCOPED_TRACE(size.name());
+    ASSERT_TRUE(resize_window(size));
     ASSERT_TRUE(shows_step(1));
     EXPECT_TRUE(card_whole());
-    screenshot("tour-" + name_of(size) + "-step1");
+    screenshot("tour-" + size.name() + "-step1");
     ASSERT_TRUE(page().click_with_pointer("Test connection"));
 
     for (int step = 2; step <= kLastStep; ++step) {
@@ -98,7 +89,7 @@ TEST_F(TourWithSeatBoard, EveryStepFitsTheWindowAndPointerClicksMoveItBackAndOn)
       ASSERT_TRUE(shows_step(step));
       EXPECT_TRUE(card_whole());
       EXPECT_TRUE(page().in_view(next));
-      screenshot("tour-" + name_of(size) + "-step" + std::to_string(step));
+      screenshot("tour-" + size.name() + "-step" + std::to_string(step));
       // Back, on again to this step, then on: the first step's button now shows the last test's
       // outcome, and pressing it tests again.
       ASSERT_TRUE(page().click_with_pointer("Previous step"));
