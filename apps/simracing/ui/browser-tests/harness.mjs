@@ -173,6 +173,21 @@ export async function startHarness() {
 }
 
 /** The calls the fake bridge has seen for `command`. */
+// The window sizes people use, smallest first: the program's minimum, a small laptop's, a wide
+// but low laptop's, a 1920 x 1080 desktop's, the window's first size and a full-HD window.
+export const WINDOW_SIZES = [
+  { width: 800, height: 600 },
+  { width: 1024, height: 700 },
+  { width: 1360, height: 690 },
+  { width: 1360, height: 1000 },
+  { width: 1360, height: 1285 },
+  { width: 1920, height: 1080 },
+];
+export const MINIMUM_SIZE = WINDOW_SIZES[0];
+// The size each test leaves the page at.
+export const DEFAULT_SIZE = { width: 1360, height: 1000 };
+export const sizeName = ({ width, height }) => `${width}x${height}`;
+
 export function callsOf(page, command) {
   return page.evaluate((c) => window.__fake.callsOf(c), command);
 }

@@ -2,7 +2,7 @@
 // each test checks the commands the page sent and leaves screenshots of the states it saw.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { callsOf, clickAtCentre, expectVisibleAndOnTop, preset, startHarness } from './harness.mjs';
+import { callsOf, clickAtCentre, DEFAULT_SIZE, expectVisibleAndOnTop, MINIMUM_SIZE, preset, sizeName, startHarness, WINDOW_SIZES } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -28,8 +28,6 @@ const custom = {
 const listed = (page) => page.getByTestId('preset-list').locator('button').allTextContents();
 const NOTICE = '/orvik/prod/0.4.0/interception.json';
 const update = { version: '0.5.0', currentVersion: '0.4.0', date: null, body: 'Faster.' };
-// The harness's window size, given back after a test that changes it.
-const DEFAULT_SIZE = { width: 1360, height: 1000 };
 
 test('home: sliders save on release, search and favourites filter, kinds switch, export card', async () => {
   harness.updates.routes = {};
@@ -105,18 +103,11 @@ test('home: sliders save on release, search and favourites filter, kinds switch,
 
 test('the game and release notices stand inside the window at every size, over the panel without moving it', async () => {
   harness.updates.routes = {};
-  const sizes = [
-    { width: 800, height: 600 },
-    { width: 1360, height: 690 },
-    { width: 1360, height: 1000 },
-    { width: 1920, height: 1080 },
-  ];
-  const sizeName = ({ width, height }) => `${width}x${height}`;
   const { page, context, errors } = await harness.open('/', {
     ...custom,
     scenario: { answers: { ...custom.scenario.answers, 'plugin:updater|check': update, get_game_id: 'ACC' } },
   });
-  await page.setViewportSize(sizes[0]);
+  await page.setViewportSize(MINIMUM_SIZE);
   const notices = [
     ['Assetto Corsa Competizione is running!', 'Show me!'],
     ['New release out now!', 'Update'],
@@ -134,7 +125,7 @@ test('the game and release notices stand inside the window at every size, over t
   const shown = new Map();
   try {
     await notices[0].card.waitFor({ timeout: 10_000 }); // the game poll's first answer comes after 5 s
-    for (const size of sizes) {
+    for (const size of WINDOW_SIZES) {
       await page.setViewportSize(size);
       await page.waitForTimeout(600); // a notice's entrance
       for (const { title, button, card } of notices) {
@@ -147,12 +138,12 @@ test('the game and release notices stand inside the window at every size, over t
       shown.set(sizeName(size), seen);
       await harness.screenshot(page, `home-notices-${sizeName(size)}`);
     }
-    await page.setViewportSize(sizes[0]);
+    await page.setViewportSize(MINIMUM_SIZE);
     for (const { card } of notices) {
       await clickAtCentre(page, card.getByRole('button', { name: 'Close' }));
       await card.waitFor({ state: 'detached' });
     }
-    for (const size of sizes) {
+    for (const size of WINDOW_SIZES) {
       await page.setViewportSize(size);
       assert.deepEqual(shown.get(sizeName(size)), await layout(), `the notices moved or squeezed the panel at ${sizeName(size)}`);
     }

@@ -3,7 +3,7 @@
 // the cards stand inside the window, uncovered. Each state leaves a screenshot.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { callsOf, clickAtCentre, expectVisibleAndOnTop, preset, startHarness } from './harness.mjs';
+import { callsOf, clickAtCentre, DEFAULT_SIZE, expectVisibleAndOnTop, MINIMUM_SIZE, preset, sizeName, startHarness, WINDOW_SIZES } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -11,15 +11,6 @@ before(async () => {
 });
 after(() => harness.stop());
 
-const SIZES = [
-  { width: 800, height: 600 },
-  { width: 1000, height: 700 },
-  { width: 1360, height: 1000 },
-  { width: 1360, height: 1285 },
-  { width: 1920, height: 1080 },
-];
-const DEFAULT_SIZE = { width: 1360, height: 1000 };
-const sizeName = ({ width, height }) => `${width}x${height}`;
 
 // Enough presets for the list to fill the panel: a card laid out in the panel's flow would fall
 // below the window.
@@ -60,7 +51,7 @@ test("the tour's first card stands at the window's bottom at every size, over it
   const button = page.getByRole('button', { name: 'Test connection' });
   await button.waitFor();
   try {
-    for (const size of SIZES) {
+    for (const size of WINDOW_SIZES) {
       await page.setViewportSize(size);
       await page.waitForTimeout(600); // the card's entrance animation
       await expectVisibleAndOnTop(button, `"Test connection" at ${sizeName(size)}`);
@@ -97,7 +88,7 @@ test("the home page's delete and export cards stand beside the panel, one below 
     await expectCardInView(page, exportCard, size, { what: 'export card', buttons: ['Go to folder', 'Close'], shot });
   };
   try {
-    for (const size of SIZES) {
+    for (const size of WINDOW_SIZES) {
       await page.setViewportSize(size);
       await page.getByRole('button', { name: 'Delete' }).click();
       await expectCardInView(page, deleteCard, size, { what: 'delete card', buttons: ['Yes', 'Cancel', 'Close'], shot: 'home-delete-card' });
@@ -113,7 +104,7 @@ test("the home page's delete and export cards stand beside the panel, one below 
     // The smallest window, its page scrolled down the preset list and back up until the preset's
     // buttons are at the window's top: the cards of a box that starts above the window come down
     // into it, and stay in it while the page scrolls on.
-    const size = SIZES[0];
+    const size = MINIMUM_SIZE;
     await page.setViewportSize(size);
     const list = await page.getByTestId('preset-list').boundingBox();
     await page.mouse.move(list.x + list.width / 2, Math.min(list.y + 20, size.height - 10));
@@ -146,7 +137,7 @@ test("the preset form's cards stand beside the panel, inside the window", async 
   const save = page.getByRole('button', { name: 'Save' });
   await save.waitFor();
   try {
-    for (const size of [SIZES[0], SIZES[2]]) {
+    for (const size of [MINIMUM_SIZE, DEFAULT_SIZE]) {
       await page.setViewportSize(size);
       await save.click();
       const card = page.getByRole('alertdialog').filter({ hasText: 'Title is Required' });
@@ -180,7 +171,7 @@ test("the effects page's warning and save-failed cards stand beside the panel, i
   const expectPanelKept = async (before, what) =>
     assert.deepEqual(await panelBox(), before, `the panel changed with the ${what} open`);
   try {
-    for (const size of [SIZES[0], SIZES[2]]) {
+    for (const size of [MINIMUM_SIZE, DEFAULT_SIZE]) {
       await page.setViewportSize(size);
       const panelAlone = await panelBox();
       await page.getByRole('button', { name: 'Cancel' }).click();

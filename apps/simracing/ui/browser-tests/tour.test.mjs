@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { artifactsDir, startHarness } from './harness.mjs';
+import { artifactsDir, DEFAULT_SIZE, sizeName, startHarness, WINDOW_SIZES } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -14,17 +14,6 @@ before(async () => {
 });
 after(() => harness.stop());
 
-// The window's minimum, a small laptop, a wide but low window, the window's first size and a
-// full-HD screen.
-const SIZES = [
-  { width: 800, height: 600 },
-  { width: 1024, height: 700 },
-  { width: 1360, height: 690 },
-  { width: 1360, height: 1000 },
-  { width: 1360, height: 1285 },
-  { width: 1920, height: 1080 },
-];
-const DEFAULT_SIZE = { width: 1360, height: 1000 };
 const LAST_STEP = 5;
 
 /** What the user sees of the tour now: the card, its buttons, the drawings and the page's size. */
@@ -131,8 +120,8 @@ async function clickButton(page, seen, name, where) {
   await page.mouse.click(button.centre.x, button.centre.y);
 }
 
-for (const size of SIZES) {
-  const name = `${size.width}x${size.height}`;
+for (const size of WINDOW_SIZES) {
+  const name = sizeName(size);
   test(`the tour at ${name}: every card whole, on top and clickable, the page still`, async () => {
     const { page, context, errors } = await harness.open('/', { storage: {} });
     const boxes = {};
