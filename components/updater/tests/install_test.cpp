@@ -21,7 +21,7 @@ std::string text_of(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::span<const std::uint8_t> bytes(std::string_view text) {
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -71,7 +71,7 @@ TEST_F(StaleUpdatesTest, RemovesOnlyUnlockedRegularFilesOfTheUpdateNamesBesideTh
   // A download going on in this process: its file is locked like that of another process.
   auto live = StagedFile::create(target_);
   ASSERT_TRUE(live.has_value()) << live.error();
-  ASSERT_TRUE(live->write(bytes("new program")).has_value());
+  ASSERT_TRUE(live->write(bytes_of("new program")).has_value());
 
   const auto swept = remove_stale_updates(target_);
 
@@ -97,7 +97,7 @@ TEST_F(StaleUpdatesTest, AKilledDownloadsFileIsKeptWhileItRunsAndRemovedOnceItIs
     // The downloading process: makes its file, says where it is and waits to be killed.
     ::close(channel[0]);
     auto file = StagedFile::create(target_);
-    if (!file || !file->write(bytes("half a download"))) ::_exit(1);
+    if (!file || !file->write(bytes_of("half a download"))) ::_exit(1);
     const std::string path = file->path().string() + "\n";
     if (::write(channel[1], path.data(), path.size()) != static_cast<ssize_t>(path.size())) {
       ::_exit(1);

@@ -14,12 +14,12 @@ const Json kPreset =
     Json::parse(R"({"profileName":"Night","version":2,"author":"Me","game":"AC","tags":[],)"
                 R"("isFavourite":false,"effectSets":[]})");
 
-struct Case {
+struct FolderCase {
   std::string path;
   shell::CommandResult answer;
 };
 
-void expect_answers(CommandTable& table, const std::vector<Case>& cases) {
+void expect_answers(CommandTable& table, const std::vector<FolderCase>& cases) {
   for (const auto& c : cases) {
     EXPECT_EQ(table.call("open_folder", {{"path", c.path}}), c.answer) << c.path;
   }
@@ -38,7 +38,7 @@ TEST(OpenFolder, ShowsTheDataFolderAndExportedFilesOnly) {
             std::vector<Json>{Json(exported.string())});
 
   const std::string data = harness.data().string();
-  const std::vector<Case> cases{
+  const std::vector<FolderCase> cases{
       {data, Json(nullptr)},
       {harness.config().string(), Json(nullptr)},
       {(harness.config() / "migrated").string(), Json(nullptr)},
@@ -94,7 +94,7 @@ TEST(OpenFolder, LinksAreJudgedByWhereTheyLead) {
 
   const std::string config = harness.config().string();
   const std::string data = harness.data().string();
-  const std::vector<Case> cases{
+  const std::vector<FolderCase> cases{
       {config + "/shared-presets", rejected(kNotHanded)},
       {config + "/shared-presets/", rejected(kNotHanded)},
       {config + "/shared-presets/.ssh", rejected(kNotHanded)},
