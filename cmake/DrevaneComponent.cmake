@@ -4,17 +4,18 @@
 # src/win32 for the platform-specific halves), unit tests in tests/*.cpp (one test binary), and
 # libFuzzer targets in fuzz/*.cpp (one binary each, only with DREVANE_FUZZ). Fakes and helpers that
 # other components' tests may use live in testing/ (headers in testing/include, sources in
-# testing/src): the library <target>_testing, never linked into a program. THREADS: the unit tests
-# also run under ThreadSanitizer (see cmake/TestPrograms.cmake for when to mark them).
+# testing/src, with testing/src/posix or testing/src/win32 for helpers of one system alone): the
+# library <target>_testing, never linked into a program. THREADS: the unit tests also run under
+# ThreadSanitizer (see cmake/TestPrograms.cmake for when to mark them).
 function(drevane_component)
   cmake_parse_arguments(ARG "THREADS" "NAME" "DEPS;TEST_DEPS;TESTING_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(WIN32)
-    file(GLOB os_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/win32/*.cpp)
+    set(os win32)
   else()
-    file(GLOB os_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/posix/*.cpp)
+    set(os posix)
   endif()
-  list(APPEND sources ${os_sources})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/src/${os}/*.cpp)
 
   if(sources)
     add_library(${ARG_NAME} STATIC ${sources})
@@ -29,7 +30,8 @@ function(drevane_component)
   add_library(drevane::${ARG_NAME} ALIAS ${ARG_NAME})
 
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
-    file(GLOB testing_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testing/src/*.cpp)
+    file(GLOB testing_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testing/src/*.cpp
+                                                ${CMAKE_CURRENT_SOURCE_DIR}/testing/src/${os}/*.cpp)
     if(testing_sources)
       add_library(${ARG_NAME}_testing STATIC ${testing_sources})
       target_include_directories(${ARG_NAME}_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
