@@ -13,6 +13,4 @@ export XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
 export XDG_STATE_HOME="$home/.local/state"
 mkdir -p "$XDG_DOCUMENTS_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" \
   "$XDG_STATE_HOME"
-status=0
-"$@" || status=$?
-exit "$status"
+"$@"

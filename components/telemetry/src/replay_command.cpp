@@ -1,14 +1,14 @@
 #include <fmt/format.h>
 
-#include "recorder_files.hpp"
+#include "platform/read_file.hpp"
 #include "telemetry/replay.hpp"
 
 namespace telemetry {
 
 std::expected<File, std::string> open_replay_file(const std::filesystem::path& path) {
-  auto opened = open_regular_file(path);
-  if (!opened) return std::unexpected(std::move(opened.error()));
-  return File{path, std::move(opened->handle), opened->size};
+  auto opened = platform::open_regular_file(path);
+  if (!opened) return std::unexpected(std::move(opened.error().message));
+  return File{path, UniqueFile(opened->handle.release()), opened->size};
 }
 
 std::string debug_text(const StartReplayCommand& command) {

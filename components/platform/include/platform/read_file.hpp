@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -16,6 +19,21 @@ struct FileReadError {
   bool missing = false;  // nothing is at the path
   std::string message;   // the system's text, or what is wrong with the file
 };
+
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// A regular file open for binary reading, and its size when it was opened.
+struct RegularFile {
+  std::unique_ptr<std::FILE, CloseFile> handle;
+  std::uintmax_t size = 0;
+};
+
+// Opens `path` for binary reading without ever waiting on it: a FIFO without a writer would hold
+// the caller for good, a device never ends. Anything but a regular file (on Windows, a file on a
+// disk) is refused unopened, with a text that says why.
+std::expected<RegularFile, FileReadError> open_regular_file(const std::filesystem::path& path);
 
 // The whole content of `path`, read without ever waiting on it: only a regular file of at most
 // `max_bytes` is read. Anything else (a FIFO, a device, a folder, a larger file) is refused

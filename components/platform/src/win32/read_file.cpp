@@ -1,8 +1,12 @@
 #include "platform/read_file.hpp"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "file_handle.hpp"
@@ -17,36 +21,30 @@ std::unexpected<FileReadError> failure(DWORD code) {
                                        system_error_text(code)});
 }
 
-std::unexpected<FileReadError> refusal(std::string message) {
-  return std::unexpected(FileReadError{false, std::move(message)});
-}
-
 }  // namespace
 
-std::expected<std::string, FileReadError> read_regular_file(const std::filesystem::path& path,
-                                                            std::size_t max_bytes) {
+std::expected<RegularFile, FileReadError> open_regular_file(const std::filesystem::path& path) {
   // Shared for writing and deleting too, so that a writer replacing the file is not refused.
-  const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return failure(GetLastError());
-  // A pipe or a device answers as such; only a file on a disk is read.
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return refusal(read_refusal::kNotRegular);
+  // A pipe or a device answers as such; only a file on a disk is opened.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    return std::unexpected(FileReadError{false, read_refusal::kNotRegular});
+  }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) return failure(GetLastError());
-  if (static_cast<unsigned long long>(size.QuadPart) > max_bytes) {
-    return refusal(read_refusal::too_large(max_bytes));
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);
+  if (fd < 0) return std::unexpected(FileReadError{false, std::generic_category().message(errno)});
+  file.release();  // the descriptor owns the handle now
+  std::unique_ptr<std::FILE, CloseFile> handle(_fdopen(fd, "rb"));
+  if (!handle) {
+    const int code = errno;
+    _close(fd);
+    return std::unexpected(FileReadError{false, std::generic_category().message(code)});
   }
-  // The file may grow while it is read: the bound holds for what is read, not only for its size.
-  std::string content;
-  char buffer[16384];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return failure(GetLastError());
-    if (got == 0) return content;
-    content.append(buffer, got);
-    if (content.size() > max_bytes) return refusal(read_refusal::too_large(max_bytes));
-  }
+  return RegularFile{std::move(handle), static_cast<std::uintmax_t>(size.QuadPart)};
 }
 
 }  // namespace platform
