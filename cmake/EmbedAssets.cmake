@@ -13,6 +13,8 @@ function(drevane_embed_assets)
     DEPENDS drevane-embed-assets ${ARG_DEPENDS}
     COMMENT "Embedding ${ARG_FOLDER}"
     VERBATIM)
+  # Data alone: never batched with the target's code (DREVANE_UNITY_BUILD).
+  set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${ARG_TARGET} PRIVATE ${source})
   target_link_libraries(${ARG_TARGET} PRIVATE shell_gtk)
 endfunction()

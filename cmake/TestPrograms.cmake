@@ -18,25 +18,3 @@ function(drevane_test_program_wanted result)
   endif()
   set(${result} ${wanted} PARENT_SCOPE)
 endfunction()
-
-# drevane_batch_test_sources(<folder>): with DREVANE_UNITY_TESTS, compiles the sources of every
-# test program defined under <folder> (a program linking GoogleTest's main) in batches of eight,
-# each batch one translation unit (CMake's unity build). The test files of a program include the same
-# heavy headers (GoogleTest, GoogleMock, nlohmann-json, spdlog) and instantiate the same templates:
-# batched, these are compiled once per batch, which halves the tests' compile time. Hence the test
-# files of one program must not define the same name twice at namespace scope, in an anonymous
-# namespace included. Call it once, after every folder is added.
-function(drevane_batch_test_sources folder)
-  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    get_target_property(libraries ${target} LINK_LIBRARIES)
-    if(type STREQUAL "EXECUTABLE" AND "GTest::gtest_main" IN_LIST libraries)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    endif()
-  endforeach()
-  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-  foreach(subfolder IN LISTS folders)
-    drevane_batch_test_sources(${subfolder})
-  endforeach()
-endfunction()

@@ -29,9 +29,9 @@ configure() {
   local flags="-Og -g1 $3"
   # No build type: its flags would override -Og. Warnings stay warnings here (the sanitizers add
   # their own, such as -Wtsan on fences); the native build holds the line on them.
-  # Test programs' sources in batches (DREVANE_UNITY_TESTS): these folders are never edited in.
+  # Sources in batches (DREVANE_UNITY_BUILD): these folders are never edited in.
   cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE= -DDREVANE_BENCH=OFF \
-    -DDREVANE_UNITY_TESTS=ON -DDREVANE_SANITIZE="$2" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+    -DDREVANE_UNITY_BUILD=ON -DDREVANE_SANITIZE="$2" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 }
 
 # test_targets <folder>: every test binary of the tree

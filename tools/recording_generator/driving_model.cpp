@@ -10,7 +10,6 @@
 namespace recording_generator {
 namespace {
 
-constexpr double kGravity = 9.81;
 constexpr double kCornerGrip = 1.8;  // lateral g at a corner's speed
 constexpr double kWheelbase = 2.6;   // metres
 constexpr double kSteeringRatio = 13.0;

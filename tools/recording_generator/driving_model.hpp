@@ -7,6 +7,9 @@
 
 namespace recording_generator {
 
+// Standard gravity, m/s² per g.
+inline constexpr double kGravity = 9.81;
+
 // One wheel of one sample, in the units the game reports.
 struct WheelSample {
   double slip = 0;

@@ -9,7 +9,6 @@ namespace {
 using telemetry::CarState;
 
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kGravity = 9.81f;
 
 // A lap with a long straight for top speed, a hairpin and fast sweepers.
 DriveSetup demonstration_drive() {
@@ -96,7 +95,7 @@ void copy_wheels(const DriveSample& sample, CarState& state) {
 
 telemetry::Acceleration acceleration(double g) {
   const auto value = static_cast<float>(g);
-  return {value * kGravity, value};
+  return {value * static_cast<float>(kGravity), value};
 }
 
 telemetry::Angle degrees(double value) {

@@ -105,10 +105,13 @@ void Scenario::restart_program() {
 
 void Scenario::TearDown() {
   if (HasFailure()) {
-    const std::string text = log();
     constexpr std::size_t kShown = 12000;
-    std::cout << "---- drevane.log (last " << kShown << " characters)\n"
-              << (text.size() > kShown ? text.substr(text.size() - kShown) : text) << "\n----\n";
+    const auto report = [](std::string_view title, const std::string& text) {
+      std::cout << "---- " << title << " (last " << kShown << " characters)\n"
+                << (text.size() > kShown ? text.substr(text.size() - kShown) : text) << "\n----\n";
+    };
+    report("drevane.log", log());
+    if (seat_) report("sound server's log", seat_->daemon_log());
   }
   page_.reset();
   driver_.reset();  // ends the session: the program's window closes and it exits

@@ -83,7 +83,11 @@ class StopSignal : public ::testing::Test {
       kill(program_, SIGKILL);
       waitpid(program_, nullptr, 0);
     }
-    if (HasFailure()) std::cout << "---- drevane.log\n" << log() << "\n----\n";
+    if (HasFailure()) {
+      std::cout << "---- drevane.log\n"
+                << log() << "\n---- sound server's log\n"
+                << seat_->daemon_log() << "\n----\n";
+    }
     monitor_.reset();
     seat_.reset();
     display_.reset();
@@ -163,7 +167,8 @@ TEST_F(StopSignal, EndsTheRunAsAClosedWindowDoes) {
     EXPECT_TRUE(concurrency::testing::eventually(
         [&] { return std::none_of(web_processes.begin(), web_processes.end(), alive); }, 2s))
         << "WebKit's processes outlived the program";
-    EXPECT_TRUE(concurrency::testing::eventually([&] { return loudest_channel() < 0.001; }, 2s));
+    EXPECT_TRUE(concurrency::testing::eventually([&] { return loudest_channel() < 0.001; }, 2s))
+        << (monitor_->capturing() ? "the seat still plays" : "the seat's capture had ended");
     std::cout << sigabbrev_np(stop_signal) << ": ended after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
   }

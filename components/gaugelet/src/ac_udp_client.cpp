@@ -13,7 +13,7 @@
 namespace gaugelet::ac_udp {
 namespace {
 
-logging::Target& log = logging::targets::telemetry_ac_udp_client;
+logging::Target& ac_udp_log = logging::targets::telemetry_ac_udp_client;
 
 // How often a flood of datagrams that are no records is reported, at most.
 constexpr auto ignored_datagram_log_interval = std::chrono::seconds(5);
@@ -49,7 +49,7 @@ AssettoCorsaUdpClient::AssettoCorsaUdpClient(ClientOptions options, UdpSocket so
 }
 
 AssettoCorsaUdpClient::~AssettoCorsaUdpClient() {
-  log->debug("Dropping AssettoCorsaUdpClient");
+  ac_udp_log->debug("Dropping AssettoCorsaUdpClient");
   // The thread is joined before the dismiss goes out, so it cannot send a new handshake after it.
   thread_.request_stop();
   if (thread_.joinable()) thread_.join();
@@ -65,7 +65,8 @@ CarRecordChannel::Receiver AssettoCorsaUdpClient::subscribe() const {
 void AssettoCorsaUdpClient::send_request(Operation operation) {
   const auto request = encode_request(operation);
   if (auto sent = socket_.send(request); !sent) {
-    log->debug("Failed to send request {}: {}", static_cast<int>(operation), sent.error().message);
+    ac_udp_log->debug("Failed to send request {}: {}", static_cast<int>(operation),
+                      sent.error().message);
   }
 }
 
@@ -79,20 +80,20 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
     auto received = socket_.receive(buffer, options_.receive_timeout, stop);
     const auto now = std::chrono::steady_clock::now();
     if (const auto count = ignored_log.take_held_back(now)) {
-      log->debug("Ignored {} more datagrams that are no records", *count);
+      ac_udp_log->debug("Ignored {} more datagrams that are no records", *count);
     }
     if (!received) {
       switch (received.error().kind) {
         case UdpErrorKind::Stopped:
           continue;
         case UdpErrorKind::ConnectionReset:
-          log->debug("Connection reset");
+          ac_udp_log->debug("Connection reset");
           concurrency::wait_unless_stopped(stop, options_.pause_after_failure);
           break;
         case UdpErrorKind::TimedOut:
-          log->debug("Timed out");
+          ac_udp_log->debug("Timed out");
           if (state.handshake.has_value()) {
-            log->debug("Assuming previous session has ended. Resetting state.");
+            ac_udp_log->debug("Assuming previous session has ended. Resetting state.");
             state.handshake.clear();
             state.car.clear();
             state.lap.clear();
@@ -101,15 +102,15 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
           concurrency::wait_unless_stopped(stop, options_.pause_after_failure);
           break;
         case UdpErrorKind::Other:
-          log->debug("Error receiving message: {}", received.error().message);
+          ac_udp_log->debug("Error receiving message: {}", received.error().message);
           break;
       }
       if (stop.stop_requested()) break;
       if (!state.handshake.has_value()) {
-        log->debug("Sending handshake!");
+        ac_udp_log->debug("Sending handshake!");
         send_request(Operation::Handshake);
       } else if (!state.car.has_value() && options_.subscribe) {
-        log->debug("Subscribing to updates");
+        ac_udp_log->debug("Subscribing to updates");
         send_request(Operation::Subscribe);
       }
       continue;
@@ -117,27 +118,28 @@ void AssettoCorsaUdpClient::run(std::stop_token stop, CarRecordChannel::Sender r
 
     auto message = decode_datagram(std::span<const std::byte>(buffer.data(), received->size));
     if (!message) {
-      if (ignored_log.admit(now)) log->debug("Ignoring a datagram of {} bytes", received->size);
+      if (ignored_log.admit(now))
+        ac_udp_log->debug("Ignoring a datagram of {} bytes", received->size);
       continue;
     }
     records.send(*message);
     if (auto* response = std::get_if<HandshakeResponse>(&*message)) {
-      log->debug("Handshake response from {}: {}", endpoint_text(received->sender),
-                 debug_text(*response));
+      ac_udp_log->debug("Handshake response from {}: {}", endpoint_text(received->sender),
+                        debug_text(*response));
       state.handshake.put(std::move(*response));
       if (options_.subscribe) {
-        log->debug("Subscribing to updates");
+        ac_udp_log->debug("Subscribing to updates");
         send_request(Operation::Subscribe);
       }
     } else if (auto* lap = std::get_if<RtLap>(&*message)) {
-      log->debug("Lap: {}", debug_text(*lap));
+      ac_udp_log->debug("Lap: {}", debug_text(*lap));
       state.lap.put(std::move(*lap));
     } else {
       state.car.put(std::get<RtCarInfo>(*message));
     }
     state.last_update.put(now);
   }
-  log->debug("Received shutdown signal");
+  ac_udp_log->debug("Received shutdown signal");
 }
 
 }  // namespace gaugelet::ac_udp

@@ -13,7 +13,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-logging::Target& log = logging::targets::gaugelet_f1_24;
+logging::Target& f1_24_log = logging::targets::gaugelet_f1_24;
 
 logging::Target& state_log = logging::targets::gaugelet_f1_24_state;
 
@@ -57,10 +57,10 @@ std::expected<F124State, UdpError> F124Client::receive_state(Clock::duration max
   log_held_back(now);
   if (!received) {
     if (received.error().kind != UdpErrorKind::TimedOut) {
-      log->error("Socket error: {}", received.error().message);
+      f1_24_log->error("Socket error: {}", received.error().message);
       return std::unexpected(received.error());
     }
-    log->error("Time out");
+    f1_24_log->error("Time out");
     if (data_seen_ && now - last_datagram_ < timings_.silence_limit) {
       state_ = F124State{};
       return state_;
@@ -117,11 +117,11 @@ std::expected<std::unique_ptr<F124Client>, ConnectEnd> connect_f1_24(const Conne
     if (Clock::now() >= deadline) return std::unexpected(ConnectEnd::TimedOut);
     auto client = attempt(options, deadline);
     if (client) {
-      log->info("F1 24 client connected successfully");
+      f1_24_log->info("F1 24 client connected successfully");
       return std::move(*client);
     }
-    log->debug("F1 24 connection attempt failed: {}", client.error());
-    log->info("retry");
+    f1_24_log->debug("F1 24 connection attempt failed: {}", client.error());
+    f1_24_log->info("retry");
     const auto pause = std::min<Clock::duration>(
         options.retry_pause, std::max<Clock::duration>(deadline - Clock::now(), {}));
     if (!concurrency::wait_unless_stopped(stop, pause)) return std::unexpected(ConnectEnd::Stopped);

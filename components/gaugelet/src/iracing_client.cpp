@@ -19,7 +19,7 @@ constexpr auto kLongestEventWait = std::chrono::milliseconds(250);
 // noticed promptly.
 constexpr auto kStopCheckInterval = std::chrono::milliseconds(50);
 
-logging::Target& log = logging::targets::gaugelet_iracing;
+logging::Target& iracing_log = logging::targets::gaugelet_iracing;
 
 IRacingReadError refused(std::string message) {
   return {IRacingReadError::Kind::PageRefused, std::move(message)};
@@ -145,12 +145,12 @@ std::expected<std::shared_ptr<const YAML::Node>, IRacingReadError> IRacingClient
   try {
     std::istringstream stream(text);
     if (!YAML::Parser(stream)) {
-      log->warn("Session info did not contain any items (update {})", update);
+      iracing_log->warn("Session info did not contain any items (update {})", update);
     } else {
       document = std::make_shared<const YAML::Node>(YAML::Load(text));
     }
   } catch (const YAML::Exception& error) {
-    log->warn("Session info is not valid YAML (update {}): {}", update, error.what());
+    iracing_log->warn("Session info is not valid YAML (update {}): {}", update, error.what());
   }
   session_info_ = SessionInfoCache{update, document};
   return document;

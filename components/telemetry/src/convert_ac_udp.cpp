@@ -3,12 +3,10 @@
 #include <limits>
 
 #include "telemetry/sources/ac_udp_convert.hpp"
+#include "units.hpp"
 
 namespace telemetry {
 namespace {
-
-constexpr float g_in_m_s_2 = 9.81f;
-constexpr float radians_per_degree = 0.017453292f;
 
 // Truncates toward zero; NaN gives 0 and values beyond the i32 range give its nearest end.
 std::int32_t saturating_i32(float value) {
@@ -17,8 +15,6 @@ std::int32_t saturating_i32(float value) {
   if (value <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(value);
 }
-
-Acceleration from_g(float g) { return Acceleration{.m_s_2 = g * g_in_m_s_2, .g = g}; }
 
 WheelState wheel(const gaugelet::ac_udp::RtCarInfo& r, std::size_t k) {
   return WheelState{.slip = r.nd_slip[k],

@@ -2,13 +2,11 @@
 #include <cmath>
 
 #include "telemetry/sources/acc_convert.hpp"
+#include "units.hpp"
 
 namespace telemetry {
 
 namespace {
-
-constexpr float standard_gravity = 9.81f;
-constexpr float radians_per_degree = 0.017453292f;
 
 constexpr AccSteeringLock unknown_car{"Unknown", 360};
 
@@ -77,8 +75,6 @@ constexpr std::array<AccSteeringLock, 62> steering_locks{{
     {"Mercedes AMG GT4 2016", 246},
     {"Porsche 718 Cayman GT4 MR 2019", 400},
 }};
-
-Acceleration from_g(float g) { return Acceleration{.m_s_2 = g * standard_gravity, .g = g}; }
 
 WheelState wheel(const gaugelet::acc::WheelPhysics& physics) {
   return WheelState{.slip = physics.slip,

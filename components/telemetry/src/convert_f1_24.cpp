@@ -2,11 +2,11 @@
 #include <cstddef>
 
 #include "telemetry/sources/f1_24_convert.hpp"
+#include "units.hpp"
 
 namespace telemetry {
 namespace {
 
-constexpr float radians_per_degree = 0.017453292f;
 constexpr float degrees_per_steer_unit = 240.0f;
 
 // The game's wheel arrays run rear left, rear right, front left, front right.

@@ -23,22 +23,22 @@ namespace fs = std::filesystem;
 // The name counter is one byte: more recordings of one game in one minute are not expected.
 constexpr unsigned kLastCounter = 255;
 
-logging::Target& log = logging::targets::telemetry_recorder;
+logging::Target& recorder_log = logging::targets::telemetry_recorder;
 
 void write_line(GzipWriter& writer, std::string_view json) {
   if (auto written = writer.write(json); !written) {
-    log->error("Failed to write telemetry to file: {}", written.error());
+    recorder_log->error("Failed to write telemetry to file: {}", written.error());
   }
   if (auto written = writer.write("\n"); !written) {
-    log->error("Failed to write newline to telemetry file: {}", written.error());
+    recorder_log->error("Failed to write newline to telemetry file: {}", written.error());
   }
 }
 
 void finish(GzipWriter& writer) {
   if (auto finished = writer.finish(); finished) {
-    log->info("flushed telemetry to file");
+    recorder_log->info("flushed telemetry to file");
   } else {
-    log->error("error flushing telemetry to file: {}", finished.error());
+    recorder_log->error("error flushing telemetry to file: {}", finished.error());
   }
 }
 
@@ -56,7 +56,7 @@ class Recorder {
   void open(const SessionInfo& session) {
     auto created = create_session_file(folder_, session, now_);
     if (!created) {
-      log->error("{}", created.error());
+      recorder_log->error("{}", created.error());
       return;
     }
     file_.emplace(std::move(*created));
@@ -68,12 +68,12 @@ class Recorder {
     for (;;) {
       const auto signal = stop_.try_recv();
       if (std::holds_alternative<StopRecording>(signal)) {
-        log->info("stopping telemetry recording");
+        recorder_log->info("stopping telemetry recording");
         flush_session_file(file_);
         return;
       }
       if (std::holds_alternative<concurrency::Closed>(signal)) {
-        log->info("Recording stop sender dropped - stopping telemetry recording");
+        recorder_log->info("Recording stop sender dropped - stopping telemetry recording");
         flush_session_file(file_);
         return;
       }
@@ -86,11 +86,11 @@ class Recorder {
   // False when the recorder ends.
   bool handle(concurrency::Broadcast<TelemetryMessage>::Polled polled) {
     if (auto* lagged = std::get_if<concurrency::Lagged>(&polled)) {
-      log->warn("Telemetry channel lagging behind - skipping {} frame(s)", lagged->count);
+      recorder_log->warn("Telemetry channel lagging behind - skipping {} frame(s)", lagged->count);
       return true;
     }
     if (std::holds_alternative<concurrency::Closed>(polled)) {
-      log->info("Telemetry channel closed - stopping telemetry recording");
+      recorder_log->info("Telemetry channel closed - stopping telemetry recording");
       flush_session_file(file_);
       return false;
     }
@@ -102,7 +102,7 @@ class Recorder {
 
   void record(const StartSession& start) {
     if (file_) {
-      log->error(
+      recorder_log->error(
           "Attempting to record session while session is already running - closing current file "
           "and starting new one");
       file_.reset();
@@ -112,7 +112,7 @@ class Recorder {
 
   void record(const CarState& state) {
     if (!file_) {
-      log->warn("Attempting to write to closed file");
+      recorder_log->warn("Attempting to write to closed file");
       return;
     }
     line_.clear();
@@ -122,7 +122,7 @@ class Recorder {
   }
 
   void record(const StopSession&) {
-    log->info("StopSession received - flushing file");
+    recorder_log->info("StopSession received - flushing file");
     flush_session_file(file_);
   }
 
@@ -130,7 +130,7 @@ class Recorder {
     const auto now = std::chrono::steady_clock::now();
     if (!file_ || !unsynced_ || now - last_sync_ < timing_.sync_interval) return;
     if (auto synced = file_->writer().sync_flush(); !synced) {
-      log->error("Failed to flush telemetry file: {}", synced.error());
+      recorder_log->error("Failed to flush telemetry file: {}", synced.error());
     }
     last_sync_ = now;
     unsynced_ = false;
@@ -172,7 +172,7 @@ WritableFileForSession::WritableFileForSession(GzipWriter writer, fs::path path)
 
 WritableFileForSession::~WritableFileForSession() {
   if (writer_.finished()) return;
-  log->info("flushing WritableFileForSession");
+  recorder_log->info("flushing WritableFileForSession");
   finish(writer_);
 }
 
@@ -195,7 +195,7 @@ std::expected<WritableFileForSession, std::string> create_session_file(const fs:
     }
     WritableFileForSession file(GzipWriter(std::move(*created), GzipHeader{}), std::move(path));
     write_line(file.writer(), to_json(session));
-    log->info("Recording session to {}", file.path());
+    recorder_log->info("Recording session to {}", file.path());
     return file;
   }
   return std::unexpected(
@@ -220,7 +220,7 @@ void recorder_thread_main(RecorderStopChannel::Receiver stop,
     if (session) recorder.open(*session);
     recorder.run();
   } catch (const std::exception& failure) {
-    log->critical("Recorder thread failed: {}", failure.what());
+    recorder_log->critical("Recorder thread failed: {}", failure.what());
   }
 }
 

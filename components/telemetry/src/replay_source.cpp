@@ -11,7 +11,7 @@
 namespace telemetry {
 namespace {
 
-logging::Target& log = logging::targets::telemetry_source_replay;
+logging::Target& replay_source_log = logging::targets::telemetry_source_replay;
 
 TelemetryError gone(std::string message) {
   return TelemetryError{std::move(message), TelemetryErrorKind::ClientGoneAway};
@@ -54,8 +54,8 @@ class ReplaySessionReader final : public SessionReader {
         end_replay();
         return gone("Failed to parse telemetry line: " + json::display(state.error()));
       }
-      log->warn("Skipping a telemetry line with a value that is not a number: {}",
-                without_line_end(line_));
+      replay_source_log->warn("Skipping a telemetry line with a value that is not a number: {}",
+                              without_line_end(line_));
       if (Clock::now() >= deadline) {
         end_replay();
         return FetchTimedOut{};
@@ -105,7 +105,7 @@ ReplaySource::ReplaySource(std::shared_ptr<ReplayShared> shared) : shared_(std::
 ReplaySource::~ReplaySource() = default;
 
 SessionSlot& ReplaySource::session_slot() { return shared_->session; }
-logging::Target& ReplaySource::log_target() const { return log; }
+logging::Target& ReplaySource::log_target() const { return replay_source_log; }
 
 std::unique_ptr<SessionReader> ReplaySource::open_session() {
   std::uint64_t generation = 0;

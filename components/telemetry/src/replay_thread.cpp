@@ -17,7 +17,7 @@ namespace {
 // request wakes it at once).
 constexpr auto kStopSeenWithin = std::chrono::milliseconds(100);
 
-logging::Target& log = logging::targets::telemetry_source_replay;
+logging::Target& replay_thread_log = logging::targets::telemetry_source_replay;
 
 struct CheckedRecording {
   SessionInfo session;
@@ -40,7 +40,7 @@ std::expected<CheckedRecording, std::string> check_recording(ReplayData data) {
     return std::unexpected("Failed to read header (first line): " +
                            (read ? std::string("the recording is empty") : read.error()));
   }
-  log->debug("File header: {}", without_line_end(line));
+  replay_thread_log->debug("File header: {}", without_line_end(line));
   auto session = session_info_from_json(line);
   if (!session) return std::unexpected("Failed to parse header: " + json::display(session.error()));
   for (;;) {
@@ -50,21 +50,21 @@ std::expected<CheckedRecording, std::string> check_recording(ReplayData data) {
           "Failed to read first telemetry line: " +
           (read ? std::string("the recording holds no car state") : read.error()));
     }
-    log->debug("First telemetry line: {}", without_line_end(line));
+    replay_thread_log->debug("First telemetry line: {}", without_line_end(line));
     auto state = car_state_from_json(line);
     if (state) return CheckedRecording{*session, std::move(lines)};
     if (!has_non_finite_value(line)) {
       return std::unexpected("Failed to parse telemetry line: " + json::display(state.error()));
     }
-    log->warn("Skipping a telemetry line with a value that is not a number");
+    replay_thread_log->warn("Skipping a telemetry line with a value that is not a number");
   }
 }
 
 void start(ReplayShared& shared, StartReplayCommand command) {
-  log->info("{}", debug_text(command));
+  replay_thread_log->info("{}", debug_text(command));
   auto checked = check_recording(std::move(command.fd));
   if (!checked) {
-    log->error("{}", checked.error());
+    replay_thread_log->error("{}", checked.error());
     if (command.outcome) command.outcome->send(std::unexpected(std::move(checked.error())));
     return;
   }
@@ -80,7 +80,7 @@ void start(ReplayShared& shared, StartReplayCommand command) {
 }
 
 void stop(ReplayShared& shared) {
-  log->info("Stopping replay");
+  replay_thread_log->info("Stopping replay");
   {
     std::lock_guard lock(shared.commit);
     ++shared.generation;
@@ -89,7 +89,7 @@ void stop(ReplayShared& shared) {
     shared.session.clear();
     shared.generation_changed.notify_all();
   }
-  log->info("Replay stopped");
+  replay_thread_log->info("Replay stopped");
 }
 
 void serve_commands(std::stop_token stop_token,
@@ -98,7 +98,8 @@ void serve_commands(std::stop_token stop_token,
     auto polled = commands.recv(stop_token, kStopSeenWithin);
     if (std::holds_alternative<concurrency::Empty>(polled)) continue;
     if (std::holds_alternative<concurrency::Closed>(polled)) {
-      log->error("Error receiving replay command: {}", "every replay controller is gone");
+      replay_thread_log->error("Error receiving replay command: {}",
+                               "every replay controller is gone");
       return;
     }
     auto& command = std::get<ReplayCommand>(polled);

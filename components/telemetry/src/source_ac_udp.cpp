@@ -16,10 +16,10 @@ using gaugelet::ac_udp::CarRecordChannel;
 using gaugelet::ac_udp::RtCarInfo;
 
 constexpr auto poll_step = std::chrono::milliseconds(50);
-constexpr auto pass_pause = std::chrono::seconds(1);
+constexpr auto ac_pass_pause = std::chrono::seconds(1);
 constexpr auto record_deadline = std::chrono::seconds(1);
 
-logging::Target& log = logging::targets::telemetry_source_ac;
+logging::Target& ac_log = logging::targets::telemetry_source_ac;
 
 // What the source shares with its polling loop and its session readers.
 struct AcShared {
@@ -89,7 +89,7 @@ class AcSource final : public TelemetrySource {
   explicit AcSource(AcSourceOptions options) : options_(std::move(options)) {}
 
   std::string_view kind_text() const override { return "AC"; }
-  logging::Target& log_target() const override { return log; }
+  logging::Target& log_target() const override { return ac_log; }
   SessionSlot& session_slot() override { return shared_->session; }
 
   void reset_for_search() override {
@@ -103,12 +103,12 @@ class AcSource final : public TelemetrySource {
   }
 
   void poll(std::stop_token stop) override {
-    log->debug("listing for AC UDP packets");
+    ac_log->debug("listing for AC UDP packets");
     while (!stop.stop_requested()) {
       if (!shared_->receiver.has_value() && !connect(stop)) return;
-      concurrency::wait_unless_stopped(stop, pass_pause);
+      concurrency::wait_unless_stopped(stop, ac_pass_pause);
     }
-    log->debug("stopping AC polling loop");
+    ac_log->debug("stopping AC polling loop");
   }
 
  private:
@@ -116,11 +116,11 @@ class AcSource final : public TelemetrySource {
   bool connect(const std::stop_token& stop) {
     auto started = AssettoCorsaUdpClient::start(options_.client);
     if (!started) {
-      log->error("{}", started.error());
+      ac_log->error("{}", started.error());
       return false;
     }
     std::unique_ptr<AssettoCorsaUdpClient> client = std::move(*started);
-    log->debug("waiting for AC UDP packets");
+    ac_log->debug("waiting for AC UDP packets");
 
     const auto& state = client->state();
     const Clock::time_point deadline = Clock::now() + options_.data_wait;
@@ -137,14 +137,14 @@ class AcSource final : public TelemetrySource {
           },
           deadline, stop);
     }
-    if (end == WaitEnd::TimedOut) log->debug("no data being sent within 2 minutes");
+    if (end == WaitEnd::TimedOut) ac_log->debug("no data being sent within 2 minutes");
     if (end != WaitEnd::Found || stop.stop_requested()) return true;
 
-    log->debug("retrieved data from AC");
+    ac_log->debug("retrieved data from AC");
     shared_->receiver.put(client->subscribe());
     shared_->client.put(std::move(client));
     shared_->session.put(SessionInfo{Game::AssettoCorsa, 0});
-    log->debug("got data");
+    ac_log->debug("got data");
     return true;
   }
 

@@ -13,9 +13,9 @@ namespace {
 using gaugelet::f1_24::ConnectEnd;
 using gaugelet::f1_24::F124Client;
 
-constexpr auto pass_pause = std::chrono::seconds(1);
+constexpr auto f1_24_pass_pause = std::chrono::seconds(1);
 
-logging::Target& log = logging::targets::telemetry_source_f1_24;
+logging::Target& f1_24_log = logging::targets::telemetry_source_f1_24;
 
 struct F124Shared {
   SessionSlot session;
@@ -35,7 +35,7 @@ class F124SessionReader final : public SessionReader {
     auto snapshot = (*client)->receive_state(deadline - Clock::now());
     if (!snapshot) {
       if (Clock::now() >= deadline) return FetchTimedOut{};
-      log->error("get_telemetry error:{}", snapshot.error().message);
+      f1_24_log->error("get_telemetry error:{}", snapshot.error().message);
       shared_->client.put(std::move(*client));
       return TelemetryError{"could not get sim state", TelemetryErrorKind::TelemetryReadError};
     }
@@ -57,7 +57,7 @@ class F124Source final : public TelemetrySource {
   explicit F124Source(F124SourceOptions options) : options_(std::move(options)) {}
 
   std::string_view kind_text() const override { return "F1 24"; }
-  logging::Target& log_target() const override { return log; }
+  logging::Target& log_target() const override { return f1_24_log; }
   SessionSlot& session_slot() override { return shared_->session; }
 
   void reset_for_search() override {
@@ -70,29 +70,29 @@ class F124Source final : public TelemetrySource {
   }
 
   void poll(std::stop_token stop) override {
-    log->debug("starting F1 24 polling loop");
+    f1_24_log->debug("starting F1 24 polling loop");
     while (!stop.stop_requested()) {
       if (!shared_->client.has_value()) connect(stop);
-      concurrency::wait_unless_stopped(stop, pass_pause);
+      concurrency::wait_unless_stopped(stop, f1_24_pass_pause);
     }
-    log->debug("stopping F1 24 polling loop");
+    f1_24_log->debug("stopping F1 24 polling loop");
   }
 
  private:
   void connect(const std::stop_token& stop) {
-    log->debug("attempting to connect to F1 24");
+    f1_24_log->debug("attempting to connect to F1 24");
     auto client = gaugelet::f1_24::connect_f1_24(options_.connect, stop,
                                                  Clock::now() + options_.connect_limit);
     if (!client) {
-      if (client.error() == ConnectEnd::TimedOut) log->debug("no data being sent within 1s");
+      if (client.error() == ConnectEnd::TimedOut) f1_24_log->debug("no data being sent within 1s");
       return;
     }
-    log->debug("connected to F1 24");
+    f1_24_log->debug("connected to F1 24");
     (void)(*client)->receive_state();
     if (stop.stop_requested()) return;
     shared_->client.put(std::move(*client));
     shared_->session.put(SessionInfo{Game::F1_24, 0});
-    log->debug("got data");
+    f1_24_log->debug("got data");
   }
 
   const F124SourceOptions options_;

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 constexpr auto kConnectTimeout = 1s;
 constexpr auto kPollInterval = 1s;
 
-logging::Target& log = logging::targets::telemetry_source_iracing;
+logging::Target& iracing_log = logging::targets::telemetry_source_iracing;
 
 // What the source shares with its polling loop and its sessions.
 struct IRacingSlots {
@@ -67,7 +67,7 @@ class IRacingSource final : public TelemetrySource {
   explicit IRacingSource(IRacingConnector connect) : connect_(std::move(connect)) {}
 
   std::string_view kind_text() const override { return "iRacing"; }
-  logging::Target& log_target() const override { return log; }
+  logging::Target& log_target() const override { return iracing_log; }
   SessionSlot& session_slot() override { return slots_->session; }
 
   void reset_for_search() override {
@@ -80,10 +80,10 @@ class IRacingSource final : public TelemetrySource {
   }
 
   void poll(std::stop_token stop) override {
-    log->debug("starting iRacing polling loop");
+    iracing_log->debug("starting iRacing polling loop");
     for (;;) {
       if (stop.stop_requested()) {
-        log->debug("stopping iRacing polling loop");
+        iracing_log->debug("stopping iRacing polling loop");
         return;
       }
       if (!slots_->client.has_value()) connect_and_wait_for_data(stop);
@@ -94,26 +94,26 @@ class IRacingSource final : public TelemetrySource {
  private:
   // Announces the session only once the game has delivered a sample.
   void connect_and_wait_for_data(const std::stop_token& stop) {
-    log->debug("attempting to connect to iRacing");
+    iracing_log->debug("attempting to connect to iRacing");
     const Clock::time_point deadline = Clock::now() + kConnectTimeout;
     std::optional<IRacingClient> client = connect_(deadline, stop);
     if (!client) {
-      if (!stop.stop_requested()) log->debug("no data being sent within 1s");
+      if (!stop.stop_requested()) iracing_log->debug("no data being sent within 1s");
       return;
     }
-    log->debug("connected to iRacing");
+    iracing_log->debug("connected to iRacing");
     const auto frame = gaugelet::read_iracing_frame(*client, deadline, stop);
     if (!frame) {
       if (frame.error().kind == IRacingReadError::Kind::Abandoned) {
-        if (!stop.stop_requested()) log->debug("no data being sent within 1s");
+        if (!stop.stop_requested()) iracing_log->debug("no data being sent within 1s");
       } else {
-        log->debug("no data: {}", frame.error().message);
+        iracing_log->debug("no data: {}", frame.error().message);
       }
       return;
     }
     slots_->client.put(std::move(*client));
     slots_->session.put(SessionInfo{Game::IRacing, 0});
-    log->debug("got data");
+    iracing_log->debug("got data");
   }
 
   IRacingConnector connect_;

@@ -62,7 +62,10 @@ void MonitorCapture::read_loop(std::stop_token stop, int fd) {
     pollfd ready{fd, POLLIN, 0};
     if (poll(&ready, 1, kPollMilliseconds) <= 0) continue;
     const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got <= 0) return;
+    if (got <= 0) {
+      ended_ = true;
+      return;
+    }
     pending.insert(pending.end(), chunk, chunk + got);
     const std::size_t whole = pending.size() / sizeof(float) * sizeof(float);
     std::lock_guard lock(mutex_);

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,6 +76,11 @@ void VirtualSeat::plug_seat() {
   }
   kind_ = Kind::Seat;
   sink_ = "seat";
+}
+
+std::string VirtualSeat::daemon_log() const {
+  std::ifstream file(folder_ / "daemon.log");
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace seat_capture

@@ -16,7 +16,7 @@
 namespace commands {
 namespace {
 
-logging::Target& log = logging::targets::app_lib_ui_commands;
+logging::Target& config_log = logging::targets::app_lib_ui_commands;
 
 bool names_settings_file(std::string_view name) {
   constexpr std::string_view settings = "settings";
@@ -49,7 +49,8 @@ std::expected<void, std::string> check_title_to_save(std::string_view name) {
 std::optional<std::string> read_config_text(const std::filesystem::path& path) {
   auto text = platform::read_text_file(path);
   if (!text) {
-    if (!text.error().missing) log->warn("Skipped {}: {}", path.string(), text.error().message);
+    if (!text.error().missing)
+      config_log->warn("Skipped {}: {}", path.string(), text.error().message);
     return std::nullopt;
   }
   return std::move(*text);
@@ -85,7 +86,7 @@ JsonFileContent read_json_file(const std::filesystem::path& config_folder, std::
     if (!settings) return NoContent{};
     const effects::UserSettings defaults{"Immersive AC", {0.8F, 0.8F}};
     if (auto written = write_settings_pretty(path, defaults); !written) {
-      log->error("Failed to write {}: {}", path.string(), written.error());
+      config_log->error("Failed to write {}: {}", path.string(), written.error());
       return NoContent{};
     }
   }

@@ -16,8 +16,8 @@
 namespace commands {
 namespace {
 
-logging::Target& log_v2 = logging::targets::app_lib_ui_commands_v2;
-logging::Target& log = logging::targets::app_lib_ui_commands;
+logging::Target& effect_set_log_v2 = logging::targets::app_lib_ui_commands_v2;
+logging::Target& effect_set_log = logging::targets::app_lib_ui_commands;
 
 bool set_up(AppStateSlot& state) {
   return state.with([](auto& value) { return value && value->setup; });
@@ -58,11 +58,11 @@ CommandResult set_current_effect_set(const EffectSetContext& context,
                                      const effects::GainSettingsData& gain) {
   auto done = with_effect_slots(
       context, [&](std::uint32_t rate) -> std::expected<effects::EffectList, std::string> {
-        log_v2->info("Loading effect set {} with intensity seat:{} backrest:{}%",
-                     json::debug_excerpt(effect_set_name), gain.seat, gain.backrest);
+        effect_set_log_v2->info("Loading effect set {} with intensity seat:{} backrest:{}%",
+                                json::debug_excerpt(effect_set_name), gain.seat, gain.backrest);
         const auto folder = context.files.config_folder();
         if (!folder) return std::unexpected(std::string(kUnableToGetConfigPath));
-        log_v2->info("Going to load effects from json");
+        effect_set_log_v2->info("Going to load effects from json");
         if (effect_set_name.find("INTERNAL:") == std::string::npos) {
           return effects::load_custom_effect_set(*folder, effect_set_name, gain, rate);
         }
@@ -82,7 +82,8 @@ CommandResult load_current_effect(const EffectSetContext& context,
                                   const std::vector<effects::UiEffect>& effects,
                                   const effects::GainSettingsData& gain) {
   return with_effect_slots(context, [&](std::uint32_t rate) {
-    log_v2->info("Loading with intensity seat:{} backrest:{}%", gain.seat, gain.backrest);
+    effect_set_log_v2->info("Loading with intensity seat:{} backrest:{}%", gain.seat,
+                            gain.backrest);
     return effects::build_effects(effects, effects::effect_factories(), gain, rate);
   });
 }
@@ -106,35 +107,35 @@ CommandResult save_effect_settings(const EffectSetContext& context,
 }
 
 CommandResult play_effects(EffectManagerSlot& manager_slot, SeatSlot& seat_slot) {
-  log->info("Retrieved play command");
+  effect_set_log->info("Retrieved play command");
   // The seat before the effect manager: the program's one lock order.
   return seat_slot.with([&](std::optional<effects::Seat>& seat) {
     return manager_slot.with(
         [&](std::optional<std::unique_ptr<effects::EffectManager>>& manager) -> CommandResult {
           if (!manager || !*manager) {
-            log->error("ManagedEffectManager is None");
+            effect_set_log->error("ManagedEffectManager is None");
             return reject_null();
           }
           if (auto started = (*manager)->start_playback(seat); !started) {
-            log->error("Failed to play effects: {}", effects::debug(started.error()));
+            effect_set_log->error("Failed to play effects: {}", effects::debug(started.error()));
             return reject_null();
           }
-          log->info("Play effects");
+          effect_set_log->info("Play effects");
           return answer_null();
         });
   });
 }
 
 CommandResult pause_effects(EffectManagerSlot& manager_slot) {
-  log->info("Retrieved pause command");
+  effect_set_log->info("Retrieved pause command");
   return manager_slot.with(
       [&](std::optional<std::unique_ptr<effects::EffectManager>>& manager) -> CommandResult {
         if (!manager || !*manager) {
-          log->error("ManagedEffectManager is None");
+          effect_set_log->error("ManagedEffectManager is None");
           return reject_null();
         }
         (*manager)->stop_playback();
-        log->info("Paused effects");
+        effect_set_log->info("Paused effects");
         return answer_null();
       });
 }

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-logging::Target& log = logging::targets::app_lib_ui_commands;
+logging::Target& recording_log = logging::targets::app_lib_ui_commands;
 
 // Longest wait for a stopped recorder to finish its file. It looks at its stop channel at least
 // every 100 ms; the rest is finishing the gzip stream.
@@ -75,7 +75,7 @@ CommandResult start_telemetry_recording(const RecordingContext& context) {
           }
           recorder->stop_sender = std::move(stop_sender);
           const std::string file_path = recorder->recordings_folder.string();
-          log->info("Started telemetry recording: {}", file_path);
+          recording_log->info("Started telemetry recording: {}", file_path);
           return nlohmann::json{{"file_path", file_path}};
         });
   });

@@ -11,7 +11,7 @@
 namespace commands {
 namespace {
 
-logging::Target& log = logging::targets::app_lib_ui_commands;
+logging::Target& replay_log = logging::targets::app_lib_ui_commands;
 
 // The longest the answer waits for the replay thread to read a recording's first lines, which
 // takes it a few milliseconds.
@@ -23,15 +23,15 @@ constexpr auto kReplayCheckBound = std::chrono::seconds(5);
 shell::CommandResult replay_picked(const telemetry::ReplayController& replay,
                                    const std::optional<std::filesystem::path>& picked) {
   if (!picked) {
-    log->info("No file selected");
-    log->error("Failed to get file path: No file selected");
+    replay_log->info("No file selected");
+    replay_log->error("Failed to get file path: No file selected");
     return reject("Failed to get file path");
   }
-  log->info("Selected file: {}", json::debug_quoted(picked->string()));
-  log->info("{}", picked->string());
+  replay_log->info("Selected file: {}", json::debug_quoted(picked->string()));
+  replay_log->info("{}", picked->string());
   auto file = telemetry::open_replay_file(*picked);
   if (!file) {
-    log->error("Failed to open file: {}", file.error());
+    replay_log->error("Failed to open file: {}", file.error());
     return reject("Failed to open file: " + file.error());
   }
   if (auto started = replay.start_replay_checked(std::move(*file), kReplayCheckBound); !started) {
@@ -46,11 +46,11 @@ void start_telemetry_replay(const Files& files, shell::DialogService& dialogs,
                             const telemetry::ReplayController& replay, shell::Reply reply) {
   const auto folder = files.recordings_folder();
   if (!folder) {
-    log->error("Failed to get telemetry path: {}", folder.error());
+    replay_log->error("Failed to get telemetry path: {}", folder.error());
     reply(reject("Failed to get telemetry path"));
     return;
   }
-  log->info("Telemetry path: {}", folder->string());
+  replay_log->info("Telemetry path: {}", folder->string());
   shell::FileDialogRequest request;
   request.start_folder = *folder;
   // The answer comes when the user has chosen; the main thread does not wait for it.

@@ -15,7 +15,7 @@
 namespace commands {
 namespace {
 
-logging::Target& log = logging::targets::app_lib_ui_commands;
+logging::Target& settings_log = logging::targets::app_lib_ui_commands;
 
 // An effect list replaces only an effect list: a preset, or anything else stored under the name,
 // stays as it is.
@@ -87,11 +87,11 @@ CommandResult save_effects_settings(const Files& files, const effects::UserSetti
   // The page is told only that the call failed; the log says why.
   const auto path = files.settings_file();
   if (!path) {
-    log->error("save_effects_settings: {}", path.error());
+    settings_log->error("save_effects_settings: {}", path.error());
     return reject_null();
   }
   if (auto written = write_settings_pretty(*path, settings); !written) {
-    log->error("save_effects_settings: {}", written.error());
+    settings_log->error("save_effects_settings: {}", written.error());
     return reject_null();
   }
   return answer_null();

@@ -18,7 +18,7 @@ namespace {
 // How long start_playback waits for a new stream to report that it plays.
 constexpr auto kStartWait = std::chrono::seconds(10);
 
-logging::Target& log = logging::targets::effect_manager;
+logging::Target& manager_log = logging::targets::effect_manager;
 
 std::uint32_t buffer_size(const platform::OutputConfig& config, std::uint32_t wanted) {
   if (!config.buffer_size) return wanted;
@@ -52,7 +52,7 @@ EffectManager::EffectManager(const Seat& seat, std::shared_ptr<platform::AudioHo
       effects_(std::make_shared<SharedEffects>()) {
   effects_->effects = default_effect_set(telemetry::Game::AssettoCorsa, Immersive{},
                                          config.sample_rate, 0.8F, 0.8F);
-  log->debug("Effect Manager Stream Config: {}", platform::debug(stream_config_));
+  manager_log->debug("Effect Manager Stream Config: {}", platform::debug(stream_config_));
   effects_thread_ = concurrency::start_thread(
       "effects", [state = EffectsThreadState{std::move(telemetry), effects_, app_,
                                              config.sample_rate}](std::stop_token stop) mutable {

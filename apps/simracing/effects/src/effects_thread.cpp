@@ -18,7 +18,7 @@ namespace {
 // On Windows, how soon a receive sees the stop request (elsewhere the request wakes it at once).
 constexpr auto kStopSeenWithin = std::chrono::milliseconds(50);
 
-logging::Target& log = logging::targets::effect_manager;
+logging::Target& effects_thread_log = logging::targets::effect_manager;
 
 std::string debug(const std::optional<telemetry::Game>& game) {
   if (!game) return "None";
@@ -68,12 +68,14 @@ void update_all(SharedEffects& shared, const telemetry::CarState& car, Deferral 
 void reload_stored_set(const EffectsThreadState& state, telemetry::Game game) {
   const auto path = state.app.settings_path();
   if (!path) {
-    log->error("Could not find the settings at session start, effects kept: {}", path.error());
+    effects_thread_log->error("Could not find the settings at session start, effects kept: {}",
+                              path.error());
     return;
   }
   const auto settings = read_user_settings(*path);
   if (!settings) {
-    log->error("Could not read the settings at session start, effects kept: {}", settings.error());
+    effects_thread_log->error("Could not read the settings at session start, effects kept: {}",
+                              settings.error());
     return;
   }
   const auto kind = builtin_kind(settings->effect_set_name);
@@ -91,7 +93,7 @@ void start_session(const EffectsThreadState& state, const telemetry::SessionInfo
     game = info.game;
     state.app.analytics->track("Start_End", {{"game", debug(game)}});
     reload_stored_set(state, info.game);
-    log->info("Starting session: {}", telemetry::debug(info));
+    effects_thread_log->info("Starting session: {}", telemetry::debug(info));
   });
 }
 
@@ -116,7 +118,7 @@ void effects_thread_main(std::stop_token stop, EffectsThreadState state) {
   // the game's threads, it would keep the callback waiting past its deadline. The gear shifts'
   // timer thread, started below, takes the list too and inherits the priority.
   const auto priority = platform::raise_this_thread_for_audio();
-  log->debug("Effects thread priority: {}", platform::debug_name(priority));
+  effects_thread_log->debug("Effects thread priority: {}", platform::debug_name(priority));
   TimerThread timer;
   DeferredWork deferred;
   const Deferral deferral{deferred, timer};
@@ -124,11 +126,11 @@ void effects_thread_main(std::stop_token stop, EffectsThreadState state) {
     auto received = state.telemetry.recv(stop, kStopSeenWithin);
     if (std::holds_alternative<concurrency::Empty>(received)) continue;
     if (const auto* lagged = std::get_if<concurrency::Lagged>(&received)) {
-      log->debug("Skipped {} messages", lagged->count);
+      effects_thread_log->debug("Skipped {} messages", lagged->count);
       continue;
     }
     if (std::holds_alternative<concurrency::Closed>(received)) {
-      log->error("Error receiving telemetry: Closed");
+      effects_thread_log->error("Error receiving telemetry: Closed");
       return;
     }
     const auto& message = std::get<telemetry::TelemetryMessage>(received);

@@ -12,7 +12,7 @@
 namespace effects {
 namespace {
 
-logging::Target& log = logging::targets::effect_manager;
+logging::Target& stream_log = logging::targets::effect_manager;
 
 std::string source_position(std::source_location where = std::source_location::current()) {
   return "[" + std::string(where.file_name()) + ":" + std::to_string(where.line()) + ":" +
@@ -101,16 +101,16 @@ void stream_thread_main(StreamThreadInputs inputs) {
         on_stream_error(error, restart);
       });
   if (!stream) {
-    log->error("could not initialise stream: {}", stream.error());
+    stream_log->error("could not initialise stream: {}", stream.error());
     inputs.started.send(std::unexpected("could not initialise stream: " + stream.error()));
     return;
   }
   if (auto played = (*stream)->play(); !played) {
-    log->error("could not play stream: {}", played.error());
+    stream_log->error("could not play stream: {}", played.error());
     inputs.started.send(std::unexpected("could not play stream: " + played.error()));
     return;
   }
-  log->info("playing stream");
+  stream_log->info("playing stream");
   std::cerr << source_position() << " &stop_rx = Receiver { .. }" << std::endl;
   inputs.started.send({});
 
@@ -119,9 +119,9 @@ void stream_thread_main(StreamThreadInputs inputs) {
   } else {
     std::cout << "Could not receive stop signal: receiving on a closed channel" << std::endl;
   }
-  log->info("stopping stream");
+  stream_log->info("stopping stream");
   if (auto paused = (*stream)->pause(); !paused) {
-    log->error("could not pause stream: {}", paused.error());
+    stream_log->error("could not pause stream: {}", paused.error());
   }
   stream->reset();
 }

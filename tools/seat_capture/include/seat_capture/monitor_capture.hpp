@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <stop_token>
@@ -28,6 +29,8 @@ class MonitorCapture {
   // The last `count` frames captured so far (fewer if fewer came).
   std::vector<float> last_frames(std::size_t count) const;
   std::uint16_t channels() const { return channels_; }
+  // Whether parec still delivers: false once its output has ended (the sink or server is gone).
+  bool capturing() const { return !ended_; }
 
  private:
   void read_loop(std::stop_token stop, int fd);
@@ -37,6 +40,7 @@ class MonitorCapture {
   int pipe_ = -1;
   mutable std::mutex mutex_;
   std::vector<float> samples_;
+  std::atomic<bool> ended_ = false;
   std::jthread reader_;
 };
 

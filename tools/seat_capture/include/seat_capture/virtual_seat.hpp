@@ -34,6 +34,8 @@ class VirtualSeat {
   void unplug();
   // Adds the 8-channel seat's sink, as when it is plugged in.
   void plug_seat();
+  // What the daemon has logged so far, for a failed test's report.
+  std::string daemon_log() const;
 
  private:
   Kind kind_;
