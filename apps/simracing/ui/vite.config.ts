@@ -22,6 +22,10 @@ export default defineConfig({
     setupFiles: ['src/testing/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // The suites of one worker share jsdom and the imported modules: a fresh window and module graph
+    // per file took three quarters of the run. Each test leaves the page, the storage and the bridge
+    // as it found them (src/testing/setup.ts).
+    isolate: false,
     // Generous: the suite shares the machine with the native tests under ctest -j.
     testTimeout: 20_000,
   },

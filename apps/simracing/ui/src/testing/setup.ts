@@ -1,6 +1,9 @@
 import '@testing-library/jest-dom/vitest';
-import { afterEach } from 'vitest';
+import { afterEach, vi } from 'vitest';
 import { cleanup } from '@testing-library/react';
+
+// Mocked here, before any suite imports a page: the suites share their modules (isolate: false).
+vi.mock('react-chartjs-2', () => import('./chartStandIn'));
 
 afterEach(() => {
   cleanup();

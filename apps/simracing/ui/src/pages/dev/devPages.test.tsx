@@ -1,21 +1,7 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { installFakeBridge } from '../../testing/installFake';
 import { renderPage } from '../../logic/testing/renderPage';
-
-// jsdom has no canvas to draw on; the chart's data and whether its time axis is labelled are
-// what the test looks at.
-interface LineProps {
-  data: { datasets: { label: string; data: unknown[] }[] };
-  options: { scales: { x: { ticks: { display: boolean } } } };
-}
-vi.mock('react-chartjs-2', () => ({
-  Line: ({ data, options }: LineProps) => (
-    <output data-label={data.datasets[0].label} data-time-labels={String(options.scales.x.ticks.display)}>
-      {JSON.stringify(data.datasets[0].data)}
-    </output>
-  ),
-}));
 
 describe('recording page', { timeout: 20_000 }, () => {
   it('flips each button and invokes its command', async () => {
