@@ -95,8 +95,11 @@ test('create a preset: the checks, then save_profile with the form', async () =>
   await page.getByPlaceholder('Author').fill('Ana');
   await page.getByRole('combobox', { name: 'Game' }).click();
   await page.getByRole('option', { name: 'Assetto Corsa Competizione' }).click();
+  // The list closes and hands the focus back to its field: keys typed before that land there.
+  await page.getByRole('listbox').waitFor({ state: 'detached' });
   const tag = page.getByPlaceholder('Tag');
   await tag.pressSequentially('wet night ');
+  await page.getByTestId('tags').getByText('night').waitFor();
   await page.getByText('ACC Rain 1').waitFor();
   await harness.screenshot(page, 'preset-new');
   await page.getByRole('button', { name: 'Save' }).click();
