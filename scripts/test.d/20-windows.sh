@@ -26,14 +26,13 @@ wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # -O1: it compiles faster than -O2 and the tests need working code, not the fastest (and g++ 12
-# warns falsely (-Wrestrict) in std::string at -O3). Sources one by one (no DREVANE_UNITY_BUILD): a
-# test program links only the objects of its library that its tests use, and the static SDL's
-# audio host, never used by a test here, cannot link on its own (its dynamic API table wants the
-# video parts that build-deps leaves out).
+# warns falsely (-Wrestrict) in std::string at -O3). Sources in batches (DREVANE_UNITY_BUILD), as on
+# CI: this folder is never edited in.
 cmake -S "$root" -B "$build/core" -G Ninja -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
   -DDREVANE_CORE_ONLY=ON -DDREVANE_BENCH=OFF -DDREVANE_WINDOWS_DEPS="$build/deps" \
+  -DDREVANE_UNITY_BUILD=ON \
   -DDREVANE_WERROR=$werror >/dev/null
 started=$SECONDS
 cmake --build "$build/core" -j "$(nproc)"
