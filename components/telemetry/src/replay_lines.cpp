@@ -58,22 +58,29 @@ Clock::duration replay_pace(double milliseconds) {
 ReplayClock::ReplayClock(const CarState& first)
     : previous_stamp_(first.ms_since_epoch), past_stamp_ms_(kStampResolutionMs) {}
 
-Clock::duration ReplayClock::pace(const CarState& next) {
+Clock::duration ReplayClock::pace(const CarState& next, Clock::time_point now) {
   const double interval = next.ms_since_last_update > 0 ? next.ms_since_last_update : 0.0;
   double held = interval;
+  // Whether the stamps say that the provider published the line at least its minimum interval
+  // after the previous one; a step of up to a millisecond less may still stand for that.
+  bool published_apart = false;
   if (next.ms_since_epoch >= previous_stamp_) {
     const auto step = static_cast<double>(next.ms_since_epoch - previous_stamp_);
-    // A step of up to a millisecond less than the provider's minimum may still stand for a line
-    // published that much after the previous one.
-    const double published_after =
-        step + kStampResolutionMs >= kMinPublishedStepMs ? kMinPublishedStepMs : 0.0;
-    held = std::max({interval, step - past_stamp_ms_, published_after});
+    published_apart = step + kStampResolutionMs >= kMinPublishedStepMs;
+    held = std::max({interval, step - past_stamp_ms_, published_apart ? kMinPublishedStepMs : 0.0});
     past_stamp_ms_ = std::clamp(past_stamp_ms_ + held - step, 0.0, kStampResolutionMs);
   } else {
     past_stamp_ms_ = kStampResolutionMs;
   }
   previous_stamp_ = next.ms_since_epoch;
-  return replay_pace(held);
+
+  const Clock::time_point previous_due =
+      std::max(previous_due_.value_or(now), now - longest_replay_catch_up);
+  const Clock::time_point due = previous_due + replay_pace(held);
+  previous_due_ = due;
+  const Clock::duration shortest =
+      published_apart ? TelemetryProvider::min_car_state_interval : Clock::duration::zero();
+  return std::max(due - now, shortest);
 }
 
 void SkippedLines::note(std::string_view line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,18 +48,28 @@ Clock::duration replay_pace(double milliseconds);
 // that millisecond) and counts it against the next step, so that a recording whose intervals and
 // stamps agree (every built-in one) is paced by its intervals exactly. A stamp before the previous
 // one (the wall clock was set back while recording) paces its line by the interval alone.
+//
+// The lines keep a schedule from the first paced one on: each is due its recorded time after the
+// previous one was due, and held back until then. Time lost between two lines (reading, waking
+// up, a busy machine) is so made up for on later lines, though never below the provider's minimum
+// where that holds, nor for more than `longest_replay_catch_up`.
 class ReplayClock {
  public:
   // `first` is the line before the first one to be paced.
   explicit ReplayClock(const CarState& first);
 
-  // How long to hold `next` back; `next` becomes the previous line.
-  Clock::duration pace(const CarState& next);
+  // How long to hold `next`, fetched at `now`, back; `next` becomes the previous line.
+  Clock::duration pace(const CarState& next, Clock::time_point now);
 
  private:
   unsigned __int128 previous_stamp_;
   double past_stamp_ms_;  // how far the replay has run past the previous line's stamp, in ms
+  std::optional<Clock::time_point> previous_due_;
 };
+
+// A replay that fell further behind its schedule (a machine that stalled) goes on from where it
+// is rather than hurry through the lines to make up for more.
+inline constexpr Clock::duration longest_replay_catch_up = std::chrono::milliseconds(500);
 
 // Lines of a recording passed over because they hold a value that is not a number. They are told
 // in the log as one count, with an excerpt of the first of them, when this goes: a recording may

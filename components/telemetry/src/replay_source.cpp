@@ -47,7 +47,7 @@ class ReplaySessionReader final : public SessionReader {
       }
       auto state = car_state_from_json(line_);
       if (state) {
-        const Clock::duration pace = reader->clock.pace(*state);
+        const Clock::duration pace = reader->clock.pace(*state, Clock::now());
         put_back(std::move(*reader));
         return Fetched{*state, pace};
       }

@@ -597,12 +597,14 @@ TEST(ReplayLines, PaceIsTheRecordedIntervalInWholeMicroseconds) {
 
 // Lines of a fast game's session as the recorder wrote them: every one holds the game's own
 // 3.5 ms interval, while its stamp shows how long after the previous one the provider published it.
+// Each line is fetched `late` after the previous one's pace ended.
 TEST(ReplayLines, ClockPacesByTheLongerOfIntervalAndStampStep) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   struct Line {
     double interval_ms;
     std::uint64_t stamp;
     Clock::duration pace;
+    Clock::duration late = 0ms;
   };
   struct Case {
     std::string label;
@@ -624,17 +626,27 @@ TEST(ReplayLines, ClockPacesByTheLongerOfIntervalAndStampStep) {
       {"never below the provider's minimum", 1000, {{12.4, 1012, 12400us}, {3.5, 1020, 8ms}}},
       // A step of 7 ms may have been up to 8 ms.
       {"step a millisecond short of the minimum", 1000, {{3.5, 1010, 9ms}, {3.5, 1017, 8ms}}},
+      // Time lost before a fetch is made up for on the following lines, down to the minimum.
+      {"late fetches",
+       1000,
+       {{3.5, 1010, 9ms}, {3.5, 1020, 8ms, 3ms}, {3.5, 1030, 9ms}, {3.5, 1040, 10ms}}},
+      {"late fetches of lines without a minimum",
+       0,
+       {{16.5, 0, 16500us}, {16.5, 0, 14500us, 2ms}, {16.5, 0, 16500us}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     CarState first;
     first.ms_since_epoch = c.first_stamp;
     ReplayClock clock(first);
+    Clock::time_point now{};
     for (const auto& line : c.lines) {
       CarState next;
       next.ms_since_last_update = line.interval_ms;
       next.ms_since_epoch = line.stamp;
-      EXPECT_EQ(clock.pace(next), line.pace) << line.stamp;
+      now += line.late;
+      EXPECT_EQ(clock.pace(next, now), line.pace) << line.stamp;
+      now += line.pace;
     }
   }
 }
@@ -646,8 +658,11 @@ TEST(ReplayLines, ClockKeepsTheBuiltinRecordingsPace) {
     const auto states = car_states(decompressed_lines(recording.bytes));
     ASSERT_GT(states.size(), 1000u);
     ReplayClock clock(states[0]);
+    Clock::time_point now{};
     for (std::size_t i = 1; i < states.size(); ++i) {
-      ASSERT_EQ(clock.pace(states[i]), replay_pace(states[i].ms_since_last_update)) << "line " << i;
+      const Clock::duration expected = replay_pace(states[i].ms_since_last_update);
+      ASSERT_EQ(clock.pace(states[i], now), expected) << "line " << i;
+      now += expected;
     }
   }
 }
