@@ -80,7 +80,7 @@ class ReplayController {
 struct ReplayShared;
 
 // The replay as a telemetry source: it reports the session of the recording being replayed and
-// reads its car states, one line per fetch, paced by their recorded intervals.
+// reads its car states, one line per fetch, paced as the recorded session went.
 class ReplaySource final : public TelemetrySource {
  public:
   explicit ReplaySource(std::shared_ptr<ReplayShared> shared);
