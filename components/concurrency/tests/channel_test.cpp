@@ -23,7 +23,9 @@ TEST(Channel, TellsEmptyFromDisconnected) {
 
 TEST(Channel, SendToADroppedReceiverFails) {
   auto [tx, rx] = concurrency::Channel<int>::create();
+  EXPECT_FALSE(tx.receiver_gone());
   { auto gone = std::move(rx); }
+  EXPECT_TRUE(tx.receiver_gone());
   EXPECT_FALSE(tx.send(1));
 }
 

@@ -1,9 +1,15 @@
 #include <fmt/format.h>
 
+#include "json/quoted.hpp"
 #include "platform/read_file.hpp"
 #include "telemetry/replay.hpp"
 
 namespace telemetry {
+
+std::string logged_path(const std::filesystem::path& path) {
+  constexpr std::size_t kLongestLoggedPath = 4096;
+  return json::debug_excerpt(path.string(), kLongestLoggedPath);
+}
 
 std::expected<File, std::string> open_replay_file(const std::filesystem::path& path) {
   auto opened = platform::open_regular_file(path);
@@ -16,7 +22,7 @@ std::string debug_text(const StartReplayCommand& command) {
       [](const auto& data) {
         using Data = std::decay_t<decltype(data)>;
         if constexpr (std::is_same_v<Data, File>) {
-          return fmt::format("File(\"{}\", {} bytes)", data.path.string(), data.size);
+          return fmt::format("File(\"{}\", {} bytes)", logged_path(data.path), data.size);
         } else {
           return fmt::format("EmbeddedFile(\"{}\", {} bytes)", data.name, data.bytes.size());
         }

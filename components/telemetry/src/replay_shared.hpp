@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "concurrency/slot.hpp"
+#include "replay_lines.hpp"
 #include "telemetry/gzip_line_reader.hpp"
 #include "telemetry/replay.hpp"
 
@@ -14,6 +15,7 @@ namespace telemetry {
 struct ReplayReader {
   std::uint64_t generation;
   GzipLineReader lines;
+  ReplayClock clock;
 };
 
 // What the replay thread and the replay source share. Every Start and Stop makes a new

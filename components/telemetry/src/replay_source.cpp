@@ -1,7 +1,6 @@
 #include <string>
 
 #include "concurrency/stop_wait.hpp"
-#include "json/error.hpp"
 #include "logging/targets.hpp"
 #include "replay_lines.hpp"
 #include "replay_shared.hpp"
@@ -35,6 +34,7 @@ class ReplaySessionReader final : public SessionReader {
       shared_->reader.put_if_empty(std::move(*reader));
       return gone("Replay restarted with another recording");
     }
+    SkippedLines skipped(replay_source_log);
     for (;;) {
       auto read = reader->lines.read_line(line_);
       if (!read) {
@@ -47,15 +47,15 @@ class ReplaySessionReader final : public SessionReader {
       }
       auto state = car_state_from_json(line_);
       if (state) {
+        const Clock::duration pace = reader->clock.pace(*state, Clock::now());
         put_back(std::move(*reader));
-        return Fetched{*state, replay_pace(state->ms_since_last_update)};
+        return Fetched{*state, pace};
       }
       if (!has_non_finite_value(line_)) {
         end_replay();
-        return gone("Failed to parse telemetry line: " + json::display(state.error()));
+        return gone("Failed to parse telemetry line: " + line_error_text(state.error()));
       }
-      replay_source_log->warn("Skipping a telemetry line with a value that is not a number: {}",
-                              without_line_end(line_));
+      skipped.note(line_);
       if (Clock::now() >= deadline) {
         end_replay();
         return FetchTimedOut{};

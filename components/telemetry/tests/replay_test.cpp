@@ -302,8 +302,7 @@ TEST_F(ReplayTest, SourceIsTheReplayEntryOfTheList) {
 TEST_F(ReplayTest, RecorderFilesAndSpacedBuiltinsReplayAlikeFromTheirSecondCarState) {
   auto recorded = create_session_file(dir_, SessionInfo{Game::AssettoCorsaCompetizione, 0});
   ASSERT_TRUE(recorded.has_value());
-  for (int rpm : {1000, 2000, 3000})
-    ASSERT_TRUE(recorded->writer().write(line(sample(rpm))).has_value());
+  for (int rpm : {1, 2, 3}) ASSERT_TRUE(recorded->writer().write(line(sample(rpm))).has_value());
   const fs::path recorded_path = recorded->path();
   std::optional<WritableFileForSession> slot(std::move(*recorded));
   flush_session_file(slot);
@@ -315,7 +314,7 @@ TEST_F(ReplayTest, RecorderFilesAndSpacedBuiltinsReplayAlikeFromTheirSecondCarSt
     StartReplayCommand command;
     CarState second;
   };
-  Case cases[] = {{"recorder file", file_command(recorded_path), sample(2000)},
+  Case cases[] = {{"recorder file", file_command(recorded_path), sample(2)},
                   {"built-in", StartReplayCommand{EmbeddedFile{engine->file_name, engine->bytes}},
                    engine_states[1]}};
   for (auto& c : cases) {
@@ -447,6 +446,130 @@ TEST_F(ReplayTest, LinesWithNonFiniteValuesAreSkippedAndBrokenLinesEndTheReplay)
   EXPECT_FALSE(session().has_value());
 }
 
+CarState with_nan(int rpm) {
+  CarState state = sample(rpm);
+  state.speed_kph = std::numeric_limits<float>::quiet_NaN();
+  return state;
+}
+
+// A recording of lines with values that are not numbers: the check of a pick passes over a bounded
+// run of them, and says so in one log line. Refused or not, the replay thread is free for the next
+// pick at once.
+TEST_F(ReplayTest, CheckPassesOverABoundedRunOfUnusableLinesAndLogsThemAsOneCount) {
+  const std::string nan_line = line(with_nan(7));
+  const auto unusable = [&](std::size_t count) {
+    std::string text = kAccHeader;
+    text.reserve(text.size() + count * nan_line.size());
+    for (std::size_t i = 0; i < count; ++i) text += nan_line;
+    return text + line(sample(1)) + line(sample(2));
+  };
+  constexpr auto forever = std::chrono::hours(1);
+  constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+  struct Case {
+    std::string label;
+    ReplayCheckBounds bounds;
+    std::size_t unusable_lines;
+    std::chrono::milliseconds answer_within;
+    std::string answer;  // empty: the replay begins
+    std::string logged;  // the check's last word in the log
+  };
+  const std::string not_read = "Failed to read first telemetry line: ";
+  const Case cases[] = {
+      {"within the line bound", {1000, forever}, 999, 10s, "", "Skipped 999 "},
+      {"past the line bound",
+       {1000, forever},
+       1000,
+       10s,
+       not_read + "no car state in its first 1000 lines",
+       not_read + "no car state in its first 1000 lines"},
+      // Reading 20,000 lines (14 MB of text) takes far longer than a millisecond.
+      {"past the time bound",
+       {unbounded, 1ms},
+       20'000,
+       10s,
+       not_read + "no car state within 1 ms",
+       not_read + "no car state within 1 ms"},
+      {"answered meanwhile",
+       {unbounded, forever},
+       20'000,
+       1ms,
+       "The recording was not read within 1 ms",
+       not_read + "nobody waits for the answer any more"},
+  };
+  const fs::path good = recording("good.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    replay_ = build_replay(c.bounds);
+    replay_log().clear();
+    const fs::path path = recording("unusable.jsonl.gz", unusable(c.unusable_lines));
+    auto file = open_replay_file(path);
+    ASSERT_TRUE(file.has_value());
+    const auto answer = replay_.controller.start_replay_checked(std::move(*file), c.answer_within);
+    EXPECT_EQ(answer ? std::string() : answer.error(), c.answer);
+    ASSERT_TRUE(eventually([&] { return replay_log().has_line_starting(c.logged); }));
+    std::size_t warnings = 0;
+    for (const auto& logged : replay_log().lines()) {
+      if (logged.level != spdlog::level::warn) continue;
+      ++warnings;
+      EXPECT_TRUE(logged.text.starts_with("Skipped ")) << logged.text;
+    }
+    EXPECT_EQ(warnings, 1u);
+
+    auto next = open_replay_file(good);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_TRUE(replay_.controller.start_replay_checked(std::move(*next), 10s).has_value());
+  }
+}
+
+// A skipped line reaches the log as an escaped excerpt, and so do the reasons that quote a line:
+// a line of a megabyte with ESC and CR in it can neither flood the log nor forge a line of it.
+TEST_F(ReplayTest, LinesReachTheLogAndTheAnswerEscapedAndCutShort) {
+  logging::testing::LogCapture log({logging::targets::telemetry_source_replay.name()},
+                                   spdlog::level::debug);
+  // The forged text raw, and as a JSON string holds it.
+  const std::string tail = "[2026-01-01T00:00:00.000 critical app_lib] forged" +
+                           std::string(GzipLineReader::kMaxLineLength - 200, 'A');
+  const std::string raw = "\x1b[2J\r" + tail;
+  const std::string escaped = "\\u001b[2J\\r" + tail;
+  const std::string skipped = "{\"note\":\"" + raw + "\",\"speed_kph\":null}\n";
+  const std::string broken = "{\"lap\":\"" + escaped + "\"}\n";
+  ASSERT_LE(skipped.size(), GzipLineReader::kMaxLineLength);
+
+  start(recording("skipped.jsonl.gz", kAccHeader + skipped + skipped + line(sample(1)) + skipped +
+                                          line(sample(3)) + broken));
+  ASSERT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+  auto reader = replay_.source->open_session();
+  EXPECT_EQ(fetched_state(fetch(*reader)), sample(3));
+  const std::string parse_failure = error_of(fetch(*reader));
+  EXPECT_TRUE(parse_failure.starts_with("Failed to parse telemetry line: ")) << parse_failure;
+
+  auto header = open_replay_file(
+      recording("header.jsonl.gz", "{\"game\":\"" + escaped + "\",\"telemetry_version\":0}\n" +
+                                       line(sample(1)) + line(sample(2))));
+  ASSERT_TRUE(header.has_value());
+  const auto refused = replay_.controller.start_replay_checked(std::move(*header), 10s);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().starts_with("Failed to parse header: ")) << refused.error();
+
+  const auto excerpt_of_forged = "\\u{1b}[2J\\r[2026-01-01T00:00:00.000 critical app_lib] forged";
+  std::vector<std::string> texts = log.texts();
+  texts.push_back(parse_failure);
+  texts.push_back(refused.error());
+  std::size_t skip_counts = 0;
+  for (const auto& text : texts) {
+    EXPECT_LT(text.size(), 1000u) << text.substr(0, 100);
+    EXPECT_EQ(text.find_first_of("\x1b\r\n"), std::string::npos) << text.substr(0, 100);
+    if (text.starts_with("Skipped ")) {
+      ++skip_counts;
+      EXPECT_NE(text.find(excerpt_of_forged), std::string::npos) << text.substr(0, 100);
+    }
+  }
+  // One count from the check (two lines before the first car state), one from the replay.
+  EXPECT_EQ(skip_counts, 2u);
+  EXPECT_TRUE(log.has_line_starting("Skipped 2 telemetry line(s)"));
+  EXPECT_TRUE(log.has_line_starting("Skipped 1 telemetry line(s)"));
+}
+
 TEST_F(ReplayTest, ControllerReportsAThreadThatIsGone) {
   replay_.thread.request_stop();
   replay_.thread.join();
@@ -470,6 +593,78 @@ TEST(ReplayLines, PaceIsTheRecordedIntervalInWholeMicroseconds) {
       {1e300, 2s},
   };
   for (const auto& [ms, pace] : cases) EXPECT_EQ(replay_pace(ms), pace) << ms;
+}
+
+// Lines of a fast game's session as the recorder wrote them: every one holds the game's own
+// 3.5 ms interval, while its stamp shows how long after the previous one the provider published it.
+// Each line is fetched `late` after the previous one's pace ended.
+TEST(ReplayLines, ClockPacesByTheLongerOfIntervalAndStampStep) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Line {
+    double interval_ms;
+    std::uint64_t stamp;
+    Clock::duration pace;
+    Clock::duration late = 0ms;
+  };
+  struct Case {
+    std::string label;
+    std::uint64_t first_stamp;
+    std::vector<Line> lines;
+  };
+  const Case cases[] = {
+      // The first step may be a millisecond longer than its true one; later ones are whole.
+      {"fast game",
+       1000,
+       {{3.5, 1009, 8ms}, {3.5, 1017, 8ms}, {3.5, 1027, 10ms}, {3.2, 1036, 9ms}}},
+      {"intervals longer than the steps", 1000, {{16.5, 1001, 16500us}, {16.5, 1002, 16500us}}},
+      {"stamps that stand still", 0, {{16.5, 0, 16500us}, {0.5, 0, 500us}}},
+      {"stamp set back", 1000, {{3.5, 1020, 19ms}, {3.5, 500, 3500us}, {3.5, 510, 9ms}}},
+      {"interval that is not a number", 1000, {{nan, 1012, 11ms}, {-4.0, 1025, 13ms}}},
+      {"gap longer than the longest pace", 1000, {{3.5, 9000, 2s}, {3.5, 9010, 10ms}}},
+      // The previous line ran on past its stamp, and the next step of 8 ms cannot make up for
+      // it: the line is still held for the provider's 8 ms, or the provider would pass it over.
+      {"never below the provider's minimum", 1000, {{12.4, 1012, 12400us}, {3.5, 1020, 8ms}}},
+      // A step of 7 ms may have been up to 8 ms.
+      {"step a millisecond short of the minimum", 1000, {{3.5, 1010, 9ms}, {3.5, 1017, 8ms}}},
+      // Time lost before a fetch is made up for on the following lines, down to the minimum.
+      {"late fetches",
+       1000,
+       {{3.5, 1010, 9ms}, {3.5, 1020, 8ms, 3ms}, {3.5, 1030, 9ms}, {3.5, 1040, 10ms}}},
+      {"late fetches of lines without a minimum",
+       0,
+       {{16.5, 0, 16500us}, {16.5, 0, 14500us, 2ms}, {16.5, 0, 16500us}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CarState first;
+    first.ms_since_epoch = c.first_stamp;
+    ReplayClock clock(first);
+    Clock::time_point now{};
+    for (const auto& line : c.lines) {
+      CarState next;
+      next.ms_since_last_update = line.interval_ms;
+      next.ms_since_epoch = line.stamp;
+      now += line.late;
+      EXPECT_EQ(clock.pace(next, now), line.pace) << line.stamp;
+      now += line.pace;
+    }
+  }
+}
+
+// Their intervals and stamps agree: they play at their intervals, line by line.
+TEST(ReplayLines, ClockKeepsTheBuiltinRecordingsPace) {
+  for (const auto& recording : builtin_recordings()) {
+    SCOPED_TRACE(recording.file_name);
+    const auto states = car_states(decompressed_lines(recording.bytes));
+    ASSERT_GT(states.size(), 1000u);
+    ReplayClock clock(states[0]);
+    Clock::time_point now{};
+    for (std::size_t i = 1; i < states.size(); ++i) {
+      const Clock::duration expected = replay_pace(states[i].ms_since_last_update);
+      ASSERT_EQ(clock.pace(states[i], now), expected) << "line " << i;
+      now += expected;
+    }
+  }
 }
 
 TEST(ReplayLines, NullOutsideTheGearMarksANonFiniteValue) {

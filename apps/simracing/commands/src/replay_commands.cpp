@@ -4,7 +4,6 @@
 
 #include "command_bodies.hpp"
 #include "config_files.hpp"
-#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "telemetry/builtin_recordings.hpp"
 
@@ -27,8 +26,9 @@ shell::CommandResult replay_picked(const telemetry::ReplayController& replay,
     replay_log->error("Failed to get file path: No file selected");
     return reject("Failed to get file path");
   }
-  replay_log->info("Selected file: {}", json::debug_quoted(picked->string()));
-  replay_log->info("{}", picked->string());
+  const std::string logged = telemetry::logged_path(*picked);
+  replay_log->info("Selected file: \"{}\"", logged);
+  replay_log->info("{}", logged);
   auto file = telemetry::open_replay_file(*picked);
   if (!file) {
     replay_log->error("Failed to open file: {}", file.error());

@@ -222,6 +222,30 @@ TEST(TelemetryCommands, StartTelemetryReplayRefusesAPickThatIsNoRecordingWithThe
   }));
 }
 
+// A picked file's name reaches the log escaped: it cannot add a line of its own.
+TEST(TelemetryCommands, StartTelemetryReplayLogsThePickedPathEscaped) {
+  Harness harness;
+  TelemetrySetUp set_up(harness);
+  const auto recording = harness.documents() /
+                         "x\n[2026-01-01T00:00:00.000 critical app_lib] forged\x1b[2J\r.jsonl.gz";
+  write_file(recording, builtin_bytes("Engine.jsonl.gz"));
+  logging::testing::LogCapture log({logging::targets::app_lib_ui_commands.name(),
+                                    logging::targets::telemetry_source_replay.name()});
+  harness.dialogs().answer_next(recording);
+  EXPECT_EQ(harness.table.call("start_telemetry_replay"),
+            Json({{"file_path", recording.string()}}));
+
+  const std::string escaped_name =
+      "x\\n[2026-01-01T00:00:00.000 critical app_lib] forged\\u{1b}[2J\\r.jsonl.gz";
+  std::size_t naming = 0;
+  for (const auto& text : log.texts()) {
+    EXPECT_EQ(text.find_first_of("\n\r\x1b"), std::string::npos) << text;
+    naming += text.find(escaped_name) != std::string::npos ? 1 : 0;
+  }
+  // "Selected file", the path alone, and the replay thread's Start.
+  EXPECT_EQ(naming, 3u);
+}
+
 TEST(TelemetryCommands, StartTelemetryRecordingBeforeSetUpPrintsOneTextAndRejectsWithTheOther) {
   Harness harness(false);
   TelemetrySetUp set_up(harness);

@@ -56,6 +56,12 @@ class Channel {
       return true;
     }
 
+    // True once the receiver is gone: nobody reads what is sent any more.
+    bool receiver_gone() const {
+      std::lock_guard lock(state_->mutex);
+      return !state_->receiver_alive;
+    }
+
    private:
     friend class Channel;
     explicit Sender(std::shared_ptr<State> state) : state_(std::move(state)) {

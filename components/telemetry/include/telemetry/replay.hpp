@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -24,6 +25,11 @@ struct File {
   UniqueFile handle;
   std::uintmax_t size = 0;
 };
+
+// A recording's path as log lines show it: in the debug form without quotes (json/quoted.hpp), so
+// that a file name cannot add a line, and cut after 4096 bytes, more than any path the system
+// opens.
+std::string logged_path(const std::filesystem::path& path);
 
 // Opens `path` for a replay; the error is the system's text.
 std::expected<File, std::string> open_replay_file(const std::filesystem::path& path);
@@ -74,7 +80,7 @@ class ReplayController {
 struct ReplayShared;
 
 // The replay as a telemetry source: it reports the session of the recording being replayed and
-// reads its car states, one line per fetch, paced by their recorded intervals.
+// reads its car states, one line per fetch, paced as the recorded session went.
 class ReplaySource final : public TelemetrySource {
  public:
   explicit ReplaySource(std::shared_ptr<ReplayShared> shared);
@@ -90,6 +96,14 @@ class ReplaySource final : public TelemetrySource {
   std::shared_ptr<ReplayShared> shared_;
 };
 
+// How long the replay thread may look for a recording's first car state past lines that hold
+// values that are not numbers, before it refuses the recording. It stops sooner when nobody waits
+// for the answer any more.
+struct ReplayCheckBounds {
+  std::size_t skipped_lines = 100'000;
+  std::chrono::milliseconds time = std::chrono::seconds(2);
+};
+
 // The replay controller, its source (for the provider's list) and the replay thread. Destroying
 // the thread handle stops and joins the thread.
 struct Replay {
@@ -98,6 +112,6 @@ struct Replay {
   std::jthread thread;
 };
 
-Replay build_replay();
+Replay build_replay(ReplayCheckBounds check_bounds = {});
 
 }  // namespace telemetry
