@@ -102,12 +102,14 @@ describe('connection badge', () => {
     expect(badge).toHaveTextContent('No Connection');
     expect(fake.calls.map((c) => c.command)).not.toContain('connect');
 
+    // Connected, the badge offers nothing to press: no control is named "Reconnect" then.
     await act(async () => fake.emit('is_connected', true));
     expect(badge).toHaveTextContent('Seat Connected');
-    fireEvent.click(screen.getByRole('button', { name: 'Reconnect' }));
-    expect(badge).toHaveTextContent('Seat Connected');
+    expect(screen.queryByRole('button', { name: 'Reconnect' })).toBeNull();
+    expect(badge.querySelector('button')).toBeNull();
     await act(async () => fake.emit('is_connected', false));
     expect(badge).toHaveTextContent('No Connection');
+    expect(screen.getByRole('button', { name: 'Reconnect' })).toBeEnabled();
   });
 
   it('is hidden on the first step of the tour', async () => {
