@@ -1,5 +1,6 @@
-// The tour in the real window with a seat board in place, at the window's minimum and at a wide
-// but low window: at every step the card is whole inside the window with no drawing over it, the
+// The tour in the real window with a seat board in place, at the window sizes people use (the
+// window's minimum, a wide but low laptop's, the first size's width at a laptop's height and a
+// full-HD window): at every step the card is whole inside the window with no drawing over it, the
 // page does not scroll, and real pointer clicks at the centres of its buttons move the tour back
 // and on, from the connection test to the home page.
 #include <stdlib.h>
@@ -12,7 +13,8 @@
 namespace e2e {
 namespace {
 
-constexpr std::array kMinimumAndLaptop{WindowSize{800, 600}, WindowSize{1360, 690}};
+constexpr std::array kWindowSizes{WindowSize{800, 600}, WindowSize{1360, 690},
+                                  WindowSize{1360, 1000}, WindowSize{1920, 1080}};
 constexpr int kLastStep = 5;
 
 class TourWithSeatBoard : public Scenario {
@@ -75,7 +77,7 @@ TEST_F(TourWithSeatBoard, EveryStepFitsTheWindowAndPointerClicksMoveItBackAndOn)
   ASSERT_TRUE(page().wait_until("return (window.__e2e_events.is_connected ?? []).includes(true);"))
       << "the connection service never saw the fake board";
 
-  for (const auto size : kMinimumAndLaptop) {
+  for (const auto size : kWindowSizes) {
     SCOPED_TRACE(size.name());
     ASSERT_TRUE(resize_window(size));
     ASSERT_TRUE(shows_step(1));

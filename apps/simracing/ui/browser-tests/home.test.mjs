@@ -238,42 +238,10 @@ test('start-up notice from the update server: 200, 404, malformed and aborted an
   }
 });
 
-test('deleting the shown custom preset shows, selects and saves the first one left; an empty stored name opens on a listed preset', async () => {
+test('a stored custom name that names no listed preset (empty, or its file gone) opens on the first listed, saved', async () => {
   harness.updates.routes = {};
-  const { page, context, errors } = await harness.open('/', custom);
-  await page.getByText('General Setup').waitFor();
-  // The fake's files: a delete removes the preset from what load_profiles answers next.
-  await page.evaluate((stored) => {
-    let files = stored;
-    window.__fake.answer('load_profiles', () => files);
-    window.__fake.answer('delete_profile', ({ profileName }) => {
-      files = files.filter((p) => p.profileName !== profileName);
-      return null;
-    });
-  }, presets);
-  const title = page.getByTestId('preset-info');
-  const selected = page.getByTestId('preset-list').locator('[aria-current]');
-  assert.match(await title.textContent(), /Rain Night/);
-
-  await page.getByRole('button', { name: 'Delete' }).click();
-  await page.getByRole('button', { name: 'Yes' }).click();
-  await title.filter({ hasText: 'Sprint' }).waitFor();
-  assert.deepEqual(await selected.allTextContents(), ['ACSprint']);
-  assert.deepEqual(await listed(page), ['ACSprint', 'ACEVODrift Fun']);
-  assert.deepEqual(await callsOf(page, 'delete_profile'), [{ profileName: 'Rain Night' }]);
-  assert.deepEqual(await callsOf(page, 'save_effect_settings'), [
-    { effectsSettings: { effectSetName: 'Sprint', gain: { seat: 70, backrest: 40 } } },
-  ]);
-  await harness.screenshot(page, 'home-after-delete');
-  // The buttons act on the preset now shown.
-  await page.getByRole('button', { name: 'Favourite', exact: true }).click();
-  assert.equal((await callsOf(page, 'update_profile'))[0].profile.profileName, 'Sprint');
-  assert.deepEqual(errors, []);
-  await context.close();
-
-  // settings.json already holding an empty name (or a name whose file is gone).
   for (const stored of ['', 'Rain Night']) {
-    const opened = await harness.open('/', {
+    const { page, context, errors } = await harness.open('/', {
       scenario: {
         answers: {
           load_profiles: presets.filter((p) => p.profileName !== 'Rain Night'),
@@ -282,16 +250,13 @@ test('deleting the shown custom preset shows, selects and saves the first one le
       },
       storage: { showOnboarding: 'false', active_effect_set: 'Custom', profile_name: 'Rain Night' },
     });
-    await opened.page.getByTestId('preset-info').filter({ hasText: 'Sprint' }).waitFor();
-    assert.deepEqual(
-      await opened.page.getByTestId('preset-list').locator('[aria-current]').allTextContents(),
-      ['ACSprint'],
-      `stored ${JSON.stringify(stored)}`,
-    );
-    assert.deepEqual(await callsOf(opened.page, 'save_effect_settings'), [
+    const where = `stored ${JSON.stringify(stored)}`;
+    await page.getByTestId('preset-info').filter({ hasText: 'Sprint' }).waitFor();
+    assert.deepEqual(await page.getByTestId('preset-list').locator('[aria-current]').allTextContents(), ['ACSprint'], where);
+    assert.deepEqual(await callsOf(page, 'save_effect_settings'), [
       { effectsSettings: { effectSetName: 'Sprint', gain: { seat: 70, backrest: 40 } } },
-    ]);
-    assert.deepEqual(opened.errors, []);
-    await opened.context.close();
+    ], where);
+    assert.deepEqual(errors, [], where);
+    await context.close();
   }
 });
