@@ -1,5 +1,6 @@
 // Saving, deleting and the cards of the forms, as a user meets them in Chromium: a refused save
-// stays on its page with a card that says why, a deleted preset is gone from home, a card goes
+// stays on its page with a card that says why, a deleted preset is gone from home and another
+// takes its place, a card goes
 // once its cause is mended, the tag field's blank, and the home page's log of a failed load.
 // Each state is checked where the user sees it (inside the window, not covered) and screenshot.
 import { after, before, test } from 'node:test';
@@ -45,7 +46,7 @@ function keepPresetFiles(page) {
   }, stored);
 }
 
-test('delete the active preset: home no longer offers it, and a save of it stays with a card', async () => {
+test('delete the shown preset: home shows, selects and saves the first one left, whose buttons work', async () => {
   const { page, context, errors } = await harness.open('/', custom);
   await page.getByText('General Setup').waitFor();
   await page.getByTestId('preset-info').getByText('Rain Night').waitFor();
@@ -55,26 +56,32 @@ test('delete the active preset: home no longer offers it, and a save of it stays
   await page.getByRole('button', { name: 'Yes' }).click();
   await page.getByTestId('preset-list').getByText('Rain Night').waitFor({ state: 'detached' });
   assert.equal(await page.getByText('Rain Night').count(), 0);
-  assert.equal(await page.getByTestId('preset-info').innerText(), '');
+  await page.getByTestId('preset-info').getByText('Sprint').waitFor();
+  assert.deepEqual(await page.getByTestId('preset-list').locator('[aria-current]').allTextContents(), ['ACSprint']);
+  // What settings.json receives: the preset now shown, with the gains; never an empty name.
+  assert.deepEqual(await callsOf(page, 'save_effect_settings'), [
+    { effectsSettings: { effectSetName: 'Sprint', gain: { seat: 70, backrest: 40 } } },
+  ]);
+  assert.equal(await page.evaluate(() => localStorage.getItem('profile_name')), 'Sprint');
   await expectVisibleAndOnTop(page.getByTestId('preset-list').getByText('Sprint'));
-  await harness.screenshot(page, 'forms-home-after-deleting-the-active-preset');
+  await harness.screenshot(page, 'forms-home-after-deleting-the-shown-preset');
 
-  // "adjust" now opens the effects of no preset; its save is refused and says so.
+  // The buttons act on the preset shown: the favourite is written, "adjust" then Save writes and
+  // applies it.
+  await page.getByRole('button', { name: 'Favourite', exact: true }).click();
+  await page.getByTestId('preset-list').locator('[aria-current] [data-testid=favourite-mark]').waitFor();
+  assert.deepEqual((await callsOf(page, 'update_profile')).map((c) => [c.profile.profileName, c.profile.isFavourite]), [
+    ['Sprint', true],
+  ]);
   await page.getByRole('button', { name: 'adjust' }).first().click();
   await page.getByText('Turn effects on/off').waitFor();
   await page.getByRole('button', { name: 'Save' }).click();
-  const card = page.getByRole('alertdialog').filter({ hasText: 'Save failed' });
-  await expectVisibleAndOnTop(card);
-  await expectVisibleAndOnTop(card.getByText('Please check the title you have entered'));
-  await expectVisibleAndOnTop(card.getByRole('button', { name: 'Close' }));
-  await expectVisibleAndOnTop(page.getByRole('button', { name: 'Save' }));
-  await harness.screenshot(page, 'forms-effects-save-refused');
-  await page.waitForTimeout(1300);
-  assert.match(page.url(), /\/effects\/seat\/$/);
-  assert.deepEqual(await callsOf(page, 'set_current_effect_set'), []);
-
-  await card.getByRole('button', { name: 'Close' }).click();
-  assert.equal(await card.count(), 0);
+  await page.waitForURL((url) => url.pathname === '/');
+  assert.deepEqual((await callsOf(page, 'update_profile')).at(-1).profile.profileName, 'Sprint');
+  assert.deepEqual(await callsOf(page, 'set_current_effect_set'), [
+    { effectSetName: 'Sprint', gain: { seat: 70, backrest: 40 } },
+  ]);
+  assert.equal(await page.getByRole('alertdialog').count(), 0);
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -237,3 +237,26 @@ test('start-up notice from the update server: 200, 404, malformed and aborted an
     await context.close();
   }
 });
+
+test('a stored custom name that names no listed preset (empty, or its file gone) opens on the first listed, saved', async () => {
+  harness.updates.routes = {};
+  for (const stored of ['', 'Rain Night']) {
+    const { page, context, errors } = await harness.open('/', {
+      scenario: {
+        answers: {
+          load_profiles: presets.filter((p) => p.profileName !== 'Rain Night'),
+          load_effect_settings: { effectSetName: stored, gain: { seat: 70, backrest: 40 } },
+        },
+      },
+      storage: { showOnboarding: 'false', active_effect_set: 'Custom', profile_name: 'Rain Night' },
+    });
+    const where = `stored ${JSON.stringify(stored)}`;
+    await page.getByTestId('preset-info').filter({ hasText: 'Sprint' }).waitFor();
+    assert.deepEqual(await page.getByTestId('preset-list').locator('[aria-current]').allTextContents(), ['ACSprint'], where);
+    assert.deepEqual(await callsOf(page, 'save_effect_settings'), [
+      { effectsSettings: { effectSetName: 'Sprint', gain: { seat: 70, backrest: 40 } } },
+    ], where);
+    assert.deepEqual(errors, [], where);
+    await context.close();
+  }
+});

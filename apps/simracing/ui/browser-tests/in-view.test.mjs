@@ -200,6 +200,28 @@ test("the effects page's warning and save-failed cards stand beside the panel, i
   await context.close();
 });
 
+test("the support page's no-mail-program card stands beside the panel, inside the window, at every size", async () => {
+  const { page, context, errors } = await harness.open('/support/', {
+    scenario: { rejections: { 'plugin:opener|open_url': 'Operation not supported' } },
+  });
+  const send = page.getByRole('button', { name: 'Send us Feedback' });
+  try {
+    for (const size of WINDOW_SIZES) {
+      await page.setViewportSize(size);
+      await expectVisibleAndOnTop(send, `"Send us Feedback" at ${sizeName(size)}`);
+      await clickAtCentre(page, send);
+      const card = page.getByRole('alertdialog').filter({ hasText: 'No mail program' });
+      await expectCardInView(page, card, size, { what: 'no-mail-program card', buttons: ['Close'], shot: 'support-no-mail-card' });
+      await clickAtCentre(page, card.getByRole('button', { name: 'Close' }));
+      await card.waitFor({ state: 'detached' });
+    }
+  } finally {
+    await page.setViewportSize(DEFAULT_SIZE);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 /**
  * A card at `size` with each of its `buttons` in view and on top, drawn to the screenshot `shot`,
  * and standing beside the page's panel.

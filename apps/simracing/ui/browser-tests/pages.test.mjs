@@ -3,7 +3,7 @@
 // page sent, with their arguments, and leaves a screenshot of what it saw.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { callsOf, startHarness } from './harness.mjs';
+import { callsOf, expectVisibleAndOnTop, startHarness } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -276,7 +276,7 @@ test('settings, shortcuts and support', async () => {
   await page.getByText('Allow auto-updates:').waitFor();
   await page.getByText(': 0.4.0').waitFor();
   await harness.screenshot(page, 'settings');
-  await page.getByRole('switch').click();
+  await page.getByRole('switch', { name: 'Allow auto-updates', exact: true }).click();
   assert.equal(await page.evaluate(() => localStorage.getItem('auto_update')), 'true');
 
   await page.getByText('See Shortcuts').click();
@@ -290,9 +290,81 @@ test('settings, shortcuts and support', async () => {
   const opened = await callsOf(support.page, 'plugin:opener|open_url');
   assert.equal(opened.length, 1);
   assert.match(opened[0].url, /^mailto:[^?\s]+@[^?\s]+$/);
+  await support.page.waitForTimeout(100);
+  assert.equal(await support.page.getByRole('alertdialog').count(), 0);
   await harness.screenshot(support.page, 'support');
   assert.deepEqual([...errors, ...support.errors], []);
   await support.context.close();
+});
+
+test('"Send us Feedback" with no mail program says so, with the reason, and the address', async () => {
+  const { page, context, errors } = await harness.open('/support/', {
+    scenario: { rejections: { 'plugin:opener|open_url': 'Operation not supported' } },
+  });
+  await page.getByRole('button', { name: 'Send us Feedback' }).click();
+  const card = page.getByRole('alertdialog');
+  await card.waitFor();
+  const [{ url }] = await callsOf(page, 'plugin:opener|open_url');
+  const text = await card.textContent();
+  assert.match(text, /No mail program could be opened: Operation not supported/);
+  assert.ok(text.includes(url.slice('mailto:'.length)), `the card names no address: ${text}`);
+  await expectVisibleAndOnTop(card, 'the mail card');
+  await harness.screenshot(page, 'support-no-mail-program');
+  await card.getByRole('button', { name: 'Close' }).click();
+  await card.waitFor({ state: 'detached' });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('Markdown lists in the release notes and the start-up notice keep their marks and indent', async () => {
+  const text = '# Notes\n\nFixed:\n\n- one\n- two\n  1. nested\n\nSteps:\n\n1. first\n2. second\n';
+  harness.updates.routes = {
+    '/orvik/prod/latest.json': { status: 200, body: { version: '0.5.0', notes: text } },
+    '/orvik/prod/0.4.0/interception.json': { status: 200, body: { content: text, skippable: true } },
+  };
+  // The marker style of each list item in the dialog, and how far in its text starts.
+  const lists = (page) =>
+    page.getByRole('alertdialog').evaluate((dialog) => {
+      const paragraph = dialog.querySelector('p').getBoundingClientRect().left;
+      return [...dialog.querySelectorAll('li')].map((li) => {
+        const style = getComputedStyle(li);
+        return {
+          text: li.firstChild.textContent.trim(),
+          display: style.display,
+          marker: style.listStyleType,
+          indent: Math.round(li.getBoundingClientRect().left - paragraph),
+        };
+      });
+    });
+  const expectMarked = (seen, where) => {
+    assert.deepEqual(seen.map(({ text, display, marker }) => [text, display, marker]), [
+      ['one', 'list-item', 'disc'],
+      ['two', 'list-item', 'disc'],
+      ['nested', 'list-item', 'decimal'],
+      ['first', 'list-item', 'decimal'],
+      ['second', 'list-item', 'decimal'],
+    ], where);
+    const [one, , nested, first] = seen.map((item) => item.indent);
+    assert.ok(one >= 16 && first === one, `${where}: items indented by ${seen.map((i) => i.indent)}`);
+    assert.ok(nested > one, `${where}: the nested list is not indented further (${seen.map((i) => i.indent)})`);
+  };
+  try {
+    const notice = await harness.open('/');
+    await notice.page.getByRole('button', { name: 'CONTINUE' }).waitFor();
+    expectMarked(await lists(notice.page), 'start-up notice');
+    await harness.screenshot(notice.page, 'notice-lists');
+    await notice.context.close();
+
+    const { page, context, errors } = await harness.open('/settings/');
+    await page.getByRole('button', { name: 'Release Notes' }).click();
+    await page.getByRole('button', { name: 'OKAY' }).waitFor();
+    expectMarked(await lists(page), 'release notes');
+    await harness.screenshot(page, 'release-notes-lists');
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    harness.updates.routes = {};
+  }
 });
 
 test('developer pages: the recording buttons and the graph', async () => {

@@ -1,6 +1,8 @@
 // The tour at every window size the program allows (800 x 600 up): at each step the card and its
 // buttons stand wholly inside the window and on top, no drawing lies over the card, the page does
-// not scroll, and a real pointer click at the centre of each button moves the tour on. Each step
+// not scroll, and a real pointer click at the centre of each button moves the tour on. From
+// 1024 x 700 up, what the drawings draw (the tour's two and the background's chair) lies neither
+// on each other nor under the card; at every size the small drawing keeps off the chair. Each step
 // at each size leaves a screenshot and its boxes (tour-boxes-<size>.json).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -20,7 +22,7 @@ const LAST_STEP = 5;
 function layout(page) {
   return page.evaluate(() => {
     const box = (el) => {
-      const r = el.getBoundingClientRect();
+      const r = el.getBoundingClientRect?.() ?? el;
       return { left: Math.round(r.left), top: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) };
     };
     const describe = (el) => (el ? `${el.tagName.toLowerCase()} "${(el.textContent ?? '').trim().slice(0, 30)}"` : 'nothing');
@@ -42,6 +44,38 @@ function layout(page) {
     const images = Object.fromEntries(
       [...tour.querySelectorAll('img[data-testid]')].map((img) => [img.dataset.testid, box(img)]),
     );
+    // The box of what an image draws: its opaque pixels, where its object-fit and object-position
+    // put them in its element's box.
+    const drawn = (img) => {
+      const canvas = document.createElement('canvas');
+      canvas.width = img.naturalWidth;
+      canvas.height = img.naturalHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(img, 0, 0);
+      const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+      let [x0, y0, x1, y1] = [canvas.width, canvas.height, 0, 0];
+      for (let y = 0; y < canvas.height; y += 1) {
+        for (let x = 0; x < canvas.width; x += 1) {
+          if (data[(y * canvas.width + x) * 4 + 3] === 0) continue;
+          [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x + 1), Math.max(y1, y + 1)];
+        }
+      }
+      const r = img.getBoundingClientRect();
+      const style = getComputedStyle(img);
+      const scale = style.objectFit === 'contain'
+        ? Math.min(r.width / canvas.width, r.height / canvas.height)
+        : null;
+      const [sx, sy] = scale === null ? [r.width / canvas.width, r.height / canvas.height] : [scale, scale];
+      const [px, py] = style.objectPosition.split(' ').map((p) => parseFloat(p) / 100);
+      const left = r.left + (r.width - canvas.width * sx) * px;
+      const top = r.top + (r.height - canvas.height * sy) * py;
+      return box({ left: left + x0 * sx, top: top + y0 * sy, right: left + x1 * sx, bottom: top + y1 * sy });
+    };
+    const drawings = Object.fromEntries(
+      [...tour.querySelectorAll('img[data-testid]'), document.querySelector('img[data-testid=background-image]')]
+        .filter((img) => img !== null)
+        .map((img) => [img.dataset.testid, drawn(img)]),
+    );
     const root = document.scrollingElement;
     return {
       step: Number(step),
@@ -51,6 +85,7 @@ function layout(page) {
       buttons,
       parts,
       images,
+      drawings,
     };
   });
 }
@@ -80,6 +115,27 @@ function expectUsable(seen, where) {
   );
 }
 
+/**
+ * From step 2 on, what the drawings draw lies neither on each other nor under the card: from
+ * 1024 x 700 up for every drawing, at every size for the small one and the chair.
+ */
+function expectDrawingsApart(seen, where) {
+  const { card, drawings, viewport } = seen;
+  const roomy = viewport.width >= 1024 && viewport.height >= 700;
+  const entries = Object.entries(drawings);
+  assert.ok('background-image' in drawings, `${where}: no chair in the background`);
+  for (const [name, box] of entries) {
+    if (roomy) assert.ok(!overlap(box, card), `${where}: ${name} draws ${show(box)} under the card (${show(card)})`);
+  }
+  for (const [i, [name, box]] of entries.entries()) {
+    for (const [other, otherBox] of entries.slice(i + 1)) {
+      const smallOnChair = [name, other].includes('tour-right-image') && [name, other].includes('background-image');
+      if (!roomy && !smallOnChair) continue;
+      assert.ok(!overlap(box, otherBox), `${where}: ${name} (${show(box)}) lies on ${other} (${show(otherBox)})`);
+    }
+  }
+}
+
 /** The drawings keep their places beside the card, as the step says. */
 function expectDrawingsInPlace(seen, where) {
   const { card, images, viewport } = seen;
@@ -97,9 +153,12 @@ function expectDrawingsInPlace(seen, where) {
     assert.ok(right.top >= card.bottom && right.right <= card.right + 1 && right.left >= card.left - 1,
       `${where}: the right drawing (${show(right)}) is not below the card (${show(card)})`);
   } else {
-    // The card stands beside the left drawing; the seat's drawing to the right of the card.
+    // The card stands beside the left drawing; the small drawing in the card's column, below the
+    // card where the card is high in the room, above it where it is low.
     assert.ok(card.top >= left.top && card.top < left.bottom, `${where}: the card (${show(card)}) is not beside the left drawing (${show(left)})`);
-    assert.ok(right.left >= card.right, `${where}: the right drawing (${show(right)}) is not right of the card (${show(card)})`);
+    const inColumn = right.left >= card.left - 1 && right.right <= card.right + 1;
+    const apart = seen.step === 4 ? right.bottom <= card.top : right.top >= card.bottom;
+    assert.ok(inColumn && apart, `${where}: the small drawing (${show(right)}) is not ${seen.step === 4 ? 'above' : 'below'} the card (${show(card)})`);
   }
 }
 
@@ -138,6 +197,8 @@ for (const size of WINDOW_SIZES) {
         const where = `step ${step} at ${name}`;
         expectUsable(seen, where);
         expectDrawingsInPlace(seen, where);
+        // The first step's card stands over the tour's video, as it should.
+        if (step > 1) expectDrawingsApart(seen, where);
         boxes[step] = seen;
         return seen;
       };

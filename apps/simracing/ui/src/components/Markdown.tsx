@@ -18,10 +18,24 @@ function openLink(url: string) {
   );
 }
 
+const LIST_CLASS = 'mb-3 pl-6 [li_&]:mb-0';
+
 const components: Components = {
   h1: ({ children }) => <h1 className="mb-3 font-figtree text-2xl font-bold">{children}</h1>,
   h2: ({ children }) => <h2 className="mb-2 mt-4 font-figtree text-xl font-semibold">{children}</h2>,
   p: ({ children }) => <p className="mb-3 leading-relaxed text-neutralColors-athensGray">{children}</p>,
+  // The stylesheet's reset takes lists' marks and indent away: they are given back here. A task
+  // list's items carry their check boxes instead of marks. A list inside an item keeps close to it.
+  ul: ({ node: _node, className, ...props }) => (
+    <ul
+      {...props}
+      className={`${className === 'contains-task-list' ? 'list-none' : 'list-disc'} ${LIST_CLASS}`}
+    />
+  ),
+  ol: ({ node: _node, className, ...props }) => (
+    <ol {...props} className={`${className === 'contains-task-list' ? 'list-none' : 'list-decimal'} ${LIST_CLASS}`} />
+  ),
+  li: ({ node: _node, ...props }) => <li {...props} className="mt-1 leading-relaxed text-neutralColors-athensGray" />,
   a: ({ href, children }) => {
     const url = safeLinkUrl(href ?? '');
     if (url === '') return <span>{children}</span>;

@@ -36,3 +36,22 @@ export const ZONE_CENTRES: Record<DrawingView, Record<Corner, ZonePoint>> = {
 
 /** A zone square's side as a fraction of the drawing's width: the zone circle's outer diameter. */
 export const ZONE_SQUARE = 64 / WIDTH;
+
+/** The background area's share (percent) of the window's width, at its right, full height. */
+export const BACKGROUND_SHARE = 55;
+
+// The first column of the still chair image that holds some of its drawing; left of it, the image
+// is transparent.
+const CHAIR_FIRST_DRAWN_COLUMN = 157;
+
+/**
+ * Where the drawing of the still chair begins, from the window's left edge, as a CSS length for a
+ * page that does not scroll: the background area draws the image as large as the area holds it,
+ * centred, so that each of its pixels is `min(area width / 600, window height / 700)` wide. Pages
+ * that place drawings of their own keep them left of this.
+ */
+export const CHAIR_DRAWN_LEFT = (() => {
+  const pixel = `min(${BACKGROUND_SHARE}vw / ${WIDTH}, 100vh / ${HEIGHT})`;
+  const centre = 100 - BACKGROUND_SHARE / 2;
+  return `calc(${centre}vw - ${WIDTH / 2 - CHAIR_FIRST_DRAWN_COLUMN} * ${pixel})`;
+})();

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { backgroundFor } from './background';
 import { gameInfo, GAME_IDS, NO_GAME } from '../games';
 import { updatePercentage } from './updateProgress';
-import { customPresetName, effectSetNameFor, filterPresets, listedActivePreset, shownPreset } from './presets';
+import { customFallback, effectSetNameFor, filterPresets, listedActivePreset, shownKind, shownPreset } from './presets';
 import { parsePercent, zoneOpacity } from './percent';
 import { channelFor, isNotice, noticePath, updateServerUrl } from './updateServer';
 import { showsLogo } from '../brand';
@@ -138,15 +138,27 @@ describe('preset kinds', () => {
   });
 
   it.each([
-    [null, [], 'INTERNAL:IMMERSIVE'],
+    [null, [], null],
     [null, [preset('First'), preset('Second')], 'First'],
     ['Second', [preset('First'), preset('Second')], 'Second'],
     ['Deleted', [preset('First'), preset('Second')], 'First'],
-    ['Deleted', [], 'INTERNAL:IMMERSIVE'],
+    ['Deleted', [], null],
+    // Only presets of the custom list: a file named like a built-in set is never picked.
+    [null, [preset('INTERNAL:COMPETITIVE'), preset('First')], 'First'],
+    ['INTERNAL:IMMERSIVE', [preset('INTERNAL:IMMERSIVE')], null],
   ])('"Custom" starts with stored %o among %o', (stored, presets, expected) => {
     localStorage.clear();
     if (stored) localStorage.setItem('profile_name', stored);
-    expect(customPresetName(presets)).toBe(expected);
+    expect(customFallback(presets)?.profileName ?? null).toBe(expected);
+  });
+
+  it.each([
+    ['Custom', 'Rain Night', 'Custom'],
+    ['Custom', '', 'INTERNAL:IMMERSIVE'],
+    ['INTERNAL:COMPETITIVE', '', 'INTERNAL:COMPETITIVE'],
+    ['INTERNAL:IMMERSIVE', 'Rain Night', 'INTERNAL:IMMERSIVE'],
+  ] as const)('kind %o with the active preset %o shows and saves as %o', (kind, name, expected) => {
+    expect(shownKind(kind, { ...emptyProfile(), profileName: name })).toBe(expected);
   });
 });
 

@@ -28,14 +28,26 @@ export function effectSetNameFor(kind: PresetKind, shown: ProfileV2): string {
   return kind === CUSTOM ? shown.profileName : kind;
 }
 
+/** The presets of the custom list: every preset but the built-in sets. */
+export const customPresets = (presets: ProfileV2[]): ProfileV2[] =>
+  presets.filter((preset) => preset.profileName !== IMMERSIVE && preset.profileName !== COMPETITIVE);
+
 /**
- * The name "Custom" starts with: the last picked preset while it is still listed, else the first
- * listed, else Immersive.
+ * The preset "Custom" shows when none is picked: the last picked while it is still listed, else
+ * the first listed; none when the list is empty, and then "Custom" plays Immersive.
  */
-export function customPresetName(presets: ProfileV2[]): string {
+export function customFallback(presets: ProfileV2[]): ProfileV2 | null {
+  const listed = customPresets(presets);
   const picked = localStorage.getItem(PROFILE_NAME);
-  const listed = presets.find((preset) => preset.profileName === picked);
-  return listed?.profileName ?? presets[0]?.profileName ?? IMMERSIVE;
+  return listed.find((preset) => preset.profileName === picked) ?? listed[0] ?? null;
+}
+
+/**
+ * The kind the home page shows and saves under: "Custom" without an active preset (an empty
+ * list) looks and saves like Immersive, whose set it plays; never as a preset without a name.
+ */
+export function shownKind(kind: PresetKind, active: ProfileV2): PresetKind {
+  return kind === CUSTOM && active.profileName === '' ? IMMERSIVE : kind;
 }
 
 /**
@@ -57,10 +69,8 @@ export function filterPresets(
 ): ProfileV2[] {
   const needle = search.toLowerCase();
   const contains = (text: string) => text.toLowerCase().includes(needle);
-  return presets.filter(
+  return customPresets(presets).filter(
     (preset) =>
-      preset.profileName !== IMMERSIVE &&
-      preset.profileName !== COMPETITIVE &&
       (!favouritesOnly || preset.isFavourite) &&
       (needle === '' ||
         contains(preset.profileName) ||

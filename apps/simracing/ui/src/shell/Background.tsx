@@ -6,7 +6,13 @@ import { useEffectsPage } from '../stores/effectsPage';
 import { useOnBoarding } from '../stores/onBoarding';
 import { useIntensity } from '../stores/intensity';
 import { EffectZones } from '../components/EffectIcon';
-import { DRAWING_ASPECT_RATIO, DRAWING_FIT_WIDTH, ZONE_CENTRES, type DrawingView } from '../logic/chairZones';
+import {
+  BACKGROUND_SHARE,
+  DRAWING_ASPECT_RATIO,
+  DRAWING_FIT_WIDTH,
+  ZONE_CENTRES,
+  type DrawingView,
+} from '../logic/chairZones';
 import { useBlobUrl } from './useBlobUrl';
 
 export const RELOAD_DELAY_MS = 5;
@@ -139,7 +145,11 @@ export function Background() {
       break;
   }
   return (
-    <div className="pointer-events-none fixed inset-y-0 right-0 z-0 w-[55%]" data-background={background.kind}>
+    <div
+      className="pointer-events-none fixed inset-y-0 right-0 z-0"
+      style={{ width: `${BACKGROUND_SHARE}%` }}
+      data-background={background.kind}
+    >
       {content}
     </div>
   );

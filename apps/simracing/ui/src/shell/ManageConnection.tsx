@@ -43,18 +43,23 @@ export function ManageConnection() {
         connected ? 'text-success-green' : 'text-neutralColors-athensGray',
       )}
     >
-      <button
-        type="button"
-        aria-label="Reconnect"
-        onMouseEnter={() => setHover(true)}
-        onMouseLeave={() => setHover(false)}
-        onClick={() => {
-          if (!connected) setReconnecting(true);
-        }}
-        className="flex items-center"
-      >
-        {icon}
-      </button>
+      {/* Connected, the icon only shows what the text says: there is nothing to press. */}
+      {connected ? (
+        <span aria-hidden className="flex items-center">
+          {icon}
+        </span>
+      ) : (
+        <button
+          type="button"
+          aria-label="Reconnect"
+          onMouseEnter={() => setHover(true)}
+          onMouseLeave={() => setHover(false)}
+          onClick={() => setReconnecting(true)}
+          className="flex items-center"
+        >
+          {icon}
+        </button>
+      )}
       <span>{text}</span>
     </div>
   );

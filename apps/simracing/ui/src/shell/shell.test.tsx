@@ -102,12 +102,14 @@ describe('connection badge', () => {
     expect(badge).toHaveTextContent('No Connection');
     expect(fake.calls.map((c) => c.command)).not.toContain('connect');
 
+    // Connected, the badge offers nothing to press: no control is named "Reconnect" then.
     await act(async () => fake.emit('is_connected', true));
     expect(badge).toHaveTextContent('Seat Connected');
-    fireEvent.click(screen.getByRole('button', { name: 'Reconnect' }));
-    expect(badge).toHaveTextContent('Seat Connected');
+    expect(screen.queryByRole('button', { name: 'Reconnect' })).toBeNull();
+    expect(badge.querySelector('button')).toBeNull();
     await act(async () => fake.emit('is_connected', false));
     expect(badge).toHaveTextContent('No Connection');
+    expect(screen.getByRole('button', { name: 'Reconnect' })).toBeEnabled();
   });
 
   it('is hidden on the first step of the tour', async () => {
@@ -244,9 +246,66 @@ describe('home page', () => {
     expect(screen.queryByText('Delete Preset')).toBeNull();
     const list = screen.getByTestId('preset-list');
     expect(list).toHaveTextContent('Drift');
-    // The shown preset is the one whose file is still there, and no other.
-    expect(screen.getByTestId('preset-info')).toHaveTextContent(kept ? 'Sprint' : /^$/);
+    // A refused delete keeps its preset shown; otherwise the first preset left is picked, saved
+    // with the gains and remembered, as a pick in the list is.
+    const shown = kept ? 'Sprint' : 'Drift';
+    expect(screen.getByTestId('preset-info')).toHaveTextContent(shown);
     expect(screen.queryAllByText('Sprint')).toHaveLength(kept ? 2 : 0);
+    expect(list.querySelector('[aria-current]')).toHaveTextContent(shown);
+    expect(fake.callsOf('save_effect_settings')).toEqual(
+      kept ? [] : [{ effectsSettings: { effectSetName: 'Drift', gain: { seat: 50, backrest: 50 } } }],
+    );
+    expect(localStorage.getItem('profile_name')).toBe(kept ? null : 'Drift');
+  });
+
+  it('deleting the last custom preset shows and saves Immersive, and disables what needs a preset', async () => {
+    localStorage.setItem('active_effect_set', 'Custom');
+    const fake = installFakeBridge();
+    const presets = [preset('INTERNAL:IMMERSIVE'), preset('Sprint')];
+    fake.answer('load_profiles', () => presets.map((p) => ({ ...p })));
+    fake.answer('load_effect_settings', { effectSetName: 'Sprint', gain: { seat: 60, backrest: 40 } });
+    fake.answer('delete_profile', () => {
+      presets.pop();
+      return null;
+    });
+    renderApp('/');
+    await home();
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await act(async () => fireEvent.click(screen.getByText('Yes')));
+    await advance(0);
+    expect(screen.getByTestId('preset-info')).toHaveTextContent('Immersive');
+    expect(screen.getByTestId('preset-list')).toBeEmptyDOMElement();
+    expect(fake.callsOf('save_effect_settings')).toEqual([
+      { effectsSettings: { effectSetName: 'INTERNAL:IMMERSIVE', gain: { seat: 60, backrest: 40 } } },
+    ]);
+    for (const name of ['Edit', 'Favourite', 'Delete']) {
+      expect(screen.getByRole('button', { name })).toBeDisabled();
+    }
+    expect(screen.getAllByRole('button', { name: 'adjust' }).every((b) => b.hasAttribute('disabled'))).toBe(true);
+  });
+
+  it.each([
+    // The stored name, what load_effect_settings answers, the presets, the title shown, the save.
+    ['an empty name', '', [preset('Sprint'), preset('Drift')], 'Sprint', 'Sprint'],
+    ['a removed preset', 'Gone', [preset('Sprint'), preset('Drift')], 'Sprint', 'Sprint'],
+    ['a removed preset and no other', 'Gone', [], 'Immersive', 'INTERNAL:IMMERSIVE'],
+    ['Immersive, no preset yet', 'INTERNAL:IMMERSIVE', [], 'Immersive', null],
+    ['a listed preset', 'Drift', [preset('Sprint'), preset('Drift')], 'Drift', null],
+    ['unreadable settings', null, [preset('Sprint')], 'Sprint', null],
+  ])('"Custom" opens on a listed preset with %s stored', async (_name, stored, presets, title, saved) => {
+    localStorage.setItem('active_effect_set', 'Custom');
+    const fake = installFakeBridge();
+    fake.answer('load_profiles', presets);
+    if (stored === null) fake.reject('load_effect_settings', 'settings.json: not JSON');
+    else fake.answer('load_effect_settings', { effectSetName: stored, gain: { seat: 70, backrest: 30 } });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    renderApp('/');
+    await home();
+    await advance(0);
+    expect(screen.getByTestId('preset-info')).toHaveTextContent(title);
+    expect(fake.callsOf('save_effect_settings')).toEqual(
+      saved === null ? [] : [{ effectsSettings: { effectSetName: saved, gain: { seat: 70, backrest: 30 } } }],
+    );
   });
 
   it('logs a failed load of the presets as "Error loading profiles: " and shows an empty list', async () => {

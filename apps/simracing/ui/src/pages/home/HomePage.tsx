@@ -28,13 +28,15 @@ import {
   UpdateDialogPopup,
 } from '../../components';
 import {
-  customPresetName,
+  customFallback,
+  customPresets,
   effectSetNameFor,
   filterPresets,
   isBuiltInKind,
   listedActivePreset,
   newPreset,
   PRESET_KIND_LABELS,
+  shownKind,
   shownPreset,
 } from '../../logic/presets';
 import {
@@ -51,7 +53,7 @@ import { useEffectsPage } from '../../stores/effectsPage';
 import { useGameId } from '../../stores/gameId';
 import { useIntensity } from '../../stores/intensity';
 import { useProfile } from '../../stores/profile';
-import type { ProfileV2, UserSettings } from '../../types';
+import { emptyProfile, type GainSettingsData, type ProfileV2, type UserSettings } from '../../types';
 import { useEffectsShortcut } from './useEffectsShortcut';
 import { useUpdateCheck } from './useUpdateCheck';
 
@@ -73,13 +75,22 @@ async function loadProfiles(): Promise<ProfileV2[]> {
   }
 }
 
-async function loadSettings(): Promise<UserSettings> {
+/** The stored settings; null when they could not be read. */
+async function loadSettings(): Promise<UserSettings | null> {
   try {
     return await invoke<UserSettings>('load_effect_settings');
   } catch (error) {
     console.error('load_effect_settings:', error);
-    return { effectSetName: '', gain: { seat: 0, backrest: 0 } };
+    return null;
   }
+}
+
+const UNREAD_SETTINGS: UserSettings = { effectSetName: '', gain: { seat: 0, backrest: 0 } };
+
+function saveSettings(effectSetName: string, gain: GainSettingsData) {
+  return invoke('save_effect_settings', { effectsSettings: { effectSetName, gain } }).catch(
+    logError('save_effect_settings:'),
+  );
 }
 
 /** "General Setup": the active preset, the two gains, the preset kinds and the custom presets. */
@@ -108,14 +119,31 @@ export function HomePage() {
   useEffect(() => {
     let alive = true;
     (async () => {
-      const [profiles, settings] = await Promise.all([loadProfiles(), loadSettings()]);
+      const [profiles, read] = await Promise.all([loadProfiles(), loadSettings()]);
       if (!alive) return;
+      const settings = read ?? UNREAD_SETTINGS;
       setPresets(profiles);
       setIntensity({
         type: 'INITIAL_INTENSITY',
         payload: { seatIntensity: settings.gain.seat, backIntensity: settings.gain.backrest },
       });
-      setProfile({ type: 'ACTIVE_PROFILE', payload: listedActivePreset(profiles, settings.effectSetName) });
+      if (readPresetKind() !== CUSTOM) {
+        setProfile({ type: 'ACTIVE_PROFILE', payload: listedActivePreset(profiles, settings.effectSetName) });
+        return;
+      }
+      const named = customPresets(profiles).find((p) => p.profileName === settings.effectSetName);
+      if (named) {
+        setProfile({ type: 'ACTIVE_PROFILE', payload: named });
+        return;
+      }
+      // "Custom" whose stored name is no listed preset (its file is gone, or the name is empty):
+      // the page shows and plays what choosing "Custom" would. Settings that could not be read
+      // are not overwritten.
+      const fallback = customFallback(profiles);
+      setProfile({ type: 'ACTIVE_PROFILE', payload: fallback ?? emptyProfile() });
+      const name = fallback?.profileName ?? IMMERSIVE;
+      if (fallback) localStorage.setItem(PROFILE_NAME, name);
+      if (read && name !== read.effectSetName) void saveSettings(name, read.gain);
     })()
       .catch((error: unknown) => console.error('Error loading profiles: ', error))
       .finally(() => {
@@ -136,14 +164,10 @@ export function HomePage() {
 
   if (!loaded) return null;
 
-  const shown = shownPreset(kind, profileState.profile, gameId);
-  const builtIn = isBuiltInKind(kind);
+  const looks = shownKind(kind, profileState.profile);
+  const shown = shownPreset(looks, profileState.profile, gameId);
+  const builtIn = isBuiltInKind(looks);
   const gain = { seat: intensity.seatIntensity, backrest: intensity.backIntensity };
-
-  const saveSettings = (effectSetName: string, seat: number, backrest: number) =>
-    invoke('save_effect_settings', {
-      effectsSettings: { effectSetName, gain: { seat, backrest } },
-    }).catch(logError('save_effect_settings:'));
 
   const openEffects = (view: 'seat' | 'back') => {
     setEffectsImage({ type: 'SET_EFFECTS_PAGE_IMAGE', payload: view === 'seat' ? 'effectSeat' : 'effectBack' });
@@ -159,18 +183,17 @@ export function HomePage() {
     setKind(next);
     localStorage.setItem(ACTIVE_EFFECT_SET, next);
     if (next !== CUSTOM) {
-      void saveSettings(next, gain.seat, gain.backrest);
+      void saveSettings(next, gain);
       return;
     }
-    const name = customPresetName(presets);
-    const preset = presets.find((p) => p.profileName === name);
-    if (preset) setProfile({ type: 'ACTIVE_PROFILE', payload: preset });
-    void saveSettings(name, gain.seat, gain.backrest);
+    const preset = customFallback(presets);
+    setProfile({ type: 'ACTIVE_PROFILE', payload: preset ?? emptyProfile() });
+    void saveSettings(preset?.profileName ?? IMMERSIVE, gain);
   };
 
   const pick = (preset: ProfileV2) => {
     setProfile({ type: 'ACTIVE_PROFILE', payload: preset });
-    void saveSettings(preset.profileName, gain.seat, gain.backrest);
+    void saveSettings(preset.profileName, gain);
     localStorage.setItem(PROFILE_NAME, preset.profileName);
   };
 
@@ -185,18 +208,31 @@ export function HomePage() {
     await reloadPresets();
   };
 
-  // The deleted preset is the active one. Once its file is gone, the page falls back as its start
-  // does when the settings name a preset that is not listed.
+  // The deleted preset is the shown one. Once its file is gone, the page picks what choosing
+  // "Custom" would pick from the presets left, Immersive when none is left.
   const deletePreset = async () => {
+    const deleted = shown.profileName;
     setConfirmDelete(false);
     try {
-      await invoke('delete_profile', { profileName: shown.profileName });
+      await invoke('delete_profile', { profileName: deleted });
     } catch (error) {
       console.error('delete_profile:', error);
     }
     const profiles = await loadProfiles();
     setPresets(profiles);
-    setProfile({ type: 'ACTIVE_PROFILE', payload: listedActivePreset(profiles, shown.profileName) });
+    const kept = profiles.find((p) => p.profileName === deleted);
+    if (kept) {
+      setProfile({ type: 'ACTIVE_PROFILE', payload: kept });
+      return;
+    }
+    if (localStorage.getItem(PROFILE_NAME) === deleted) localStorage.removeItem(PROFILE_NAME);
+    const fallback = customFallback(profiles);
+    if (fallback) {
+      pick(fallback);
+      return;
+    }
+    setProfile({ type: 'ACTIVE_PROFILE', payload: emptyProfile() });
+    void saveSettings(IMMERSIVE, gain);
   };
 
   const game = gameInfo(gameId);
@@ -300,7 +336,7 @@ export function HomePage() {
           }
           onCommit={(value) => {
             setIntensity({ type: 'SEAT_INTENSITY', payload: { seatIntensity: value, isSeatActive: false } });
-            void saveSettings(effectSetNameFor(kind, shown), value, gain.backrest);
+            void saveSettings(effectSetNameFor(looks, shown), { ...gain, seat: value });
           }}
         />
         <FlexRowContainer>
@@ -315,7 +351,7 @@ export function HomePage() {
           }
           onCommit={(value) => {
             setIntensity({ type: 'BACK_INTENSITY', payload: { backIntensity: value, isBackActive: false } });
-            void saveSettings(effectSetNameFor(kind, shown), gain.seat, value);
+            void saveSettings(effectSetNameFor(looks, shown), { ...gain, backrest: value });
           }}
         />
 
@@ -358,7 +394,7 @@ export function HomePage() {
           image={game.tile}
           title={`${game.label} is running!`}
           description="Go to the actuator tuning to adjust the haptics to your likings."
-          textButtonTitle={kind === CUSTOM ? 'Show me!' : undefined}
+          textButtonTitle={looks === CUSTOM ? 'Show me!' : undefined}
           onTextButtonClick={() => openEffects('seat')}
           onClose={() => setShowPopup(false)}
         />

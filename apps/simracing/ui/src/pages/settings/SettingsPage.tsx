@@ -69,7 +69,11 @@ export function SettingsPage() {
         <p className="font-plex">The software is automatically updated to the newest version at startup.</p>
         <label className="flex items-center gap-3 font-plex">
           Allow auto-updates:
-          <ToggleSwitch checked={updates.isAutoUpdateChecked} onCheckedChange={setAutoUpdate} />
+          <ToggleSwitch
+            label="Allow auto-updates"
+            checked={updates.isAutoUpdateChecked}
+            onCheckedChange={setAutoUpdate}
+          />
         </label>
         {!updates.isAutoUpdateChecked && (
           <ContainedButton
