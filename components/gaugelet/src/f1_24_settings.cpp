@@ -2,16 +2,14 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <pugixml.hpp>
-#include <sstream>
 
 #include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "platform/documents.hpp"
+#include "platform/read_file.hpp"
 
 namespace gaugelet::f1_24 {
 namespace {
@@ -123,21 +121,11 @@ std::expected<Settings, SettingsValidationError> parse_f1_24_settings(std::strin
 }
 
 std::expected<Settings, SettingsError> read_f1_24_settings_file(const std::filesystem::path& file) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(file, ignored)) {
-    return std::unexpected(io_error(file.string() + " is a folder"));
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return std::unexpected(
-        io_error(fmt::format("cannot open {}: {}", file.string(), std::strerror(errno))));
-  }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    return std::unexpected(io_error("cannot read " + file.string()));
-  }
-  auto settings = parse_f1_24_settings(content.str());
+  // Read like the program's own data files: a FIFO put in its place would hold the polling thread
+  // for good, a link to a device or a huge file would fill the memory.
+  const auto content = platform::read_regular_file(file, max_settings_file_size);
+  if (!content) return std::unexpected(io_error(content.error().message));
+  auto settings = parse_f1_24_settings(*content);
   if (!settings) {
     return std::unexpected(
         SettingsError{SettingsError::Kind::ValidationError, {}, std::move(settings.error())});

@@ -1,9 +1,11 @@
 #include "gaugelet/f1_24_settings.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "logging/testing/environment.hpp"
@@ -148,6 +150,38 @@ TEST_F(F124SettingsFile, MissingUnreadableAndMalformedFilesAreErrors) {
   ASSERT_FALSE(malformed.has_value());
   EXPECT_EQ(malformed.error().kind, SettingsError::Kind::ValidationError);
   EXPECT_EQ(malformed.error().validation.kind, Kind::ParseError);
+}
+
+// A FIFO no one writes would hold the polling thread for good; a link to an endless device or a
+// huge file would fill the memory. Each is refused unread.
+TEST_F(F124SettingsFile, OnlyARegularFileOfBoundedSizeIsRead) {
+  const std::string valid = udp_line(R"(enabled="true" port="20777" sendRate="20")");
+  std::string padded = valid;
+  padded.insert(padded.find("<hardware"),
+                "<!--" + std::string(max_settings_file_size, 'x') + "-->\n");
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a link to /dev/zero",
+       [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "not a regular file"},
+      {"a file past the bound", [&](const auto& path) { std::ofstream(path) << padded; },
+       "the file is larger than 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(documents_);
+    std::filesystem::create_directories(file().parent_path());
+    c.make(file());
+    const auto read = read_f1_24_settings();
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(display_text(read.error()), "IoError " + c.reason);
+  }
 }
 #endif
 

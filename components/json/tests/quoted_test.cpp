@@ -25,6 +25,23 @@ const std::vector<Case> kCases{
     {"\x01\x1f", R"("\u0001\u001f")", R"("\u{1}\u{1f}")"},
     {"\x7f", "\"\x7f\"", R"("\u{7f}")"},
     {"C:\\Users\\Ünï/✓", R"("C:\\Users\\Ünï/✓")", R"("C:\\Users\\Ünï/✓")"},
+    // The C1 controls (NEL, CSI) and the line and paragraph separators break lines in some
+    // terminals and log viewers; characters around them stay whole.
+    {"\u0080\u0085\u009b\u009f\u00a0", "\"\u0080\u0085\u009b\u009f\u00a0\"",
+     "\"\\u{80}\\u{85}\\u{9b}\\u{9f}\u00a0\""},
+    {"a\u2028b\u2029c\u2027😀", "\"a\u2028b\u2029c\u2027😀\"", R"("a\u{2028}b\u{2029}c‧😀")"},
+    // Bytes that begin no valid UTF-8 character, one by one: lone continuation bytes (a terminal
+    // reading Latin-1 takes 0x85 for NEL), overlong forms, surrogates, code points past U+10FFFF
+    // and cut sequences.
+    {"\x85\x9b\xff", "\"\x85\x9b\xff\"", R"("\x85\x9b\xff")"},
+    {"\xc0\x8a\xe0\x80\x8a", "\"\xc0\x8a\xe0\x80\x8a\"", R"("\xc0\x8a\xe0\x80\x8a")"},
+    {"\xed\xa0\x80\xf4\x90\x80\x80", "\"\xed\xa0\x80\xf4\x90\x80\x80\"",
+     R"("\xed\xa0\x80\xf4\x90\x80\x80")"},
+    {"\xe2\x80"
+     "a\xe2",
+     "\"\xe2\x80"
+     "a\xe2\"",
+     R"("\xe2\x80a\xe2")"},
 };
 
 TEST(Quoted, BothFormsOfEachText) {
@@ -64,6 +81,10 @@ TEST(Quoted, AnExcerptHoldsOneLineOfBoundedLength) {
       {"abcd\x01", 8, "abcd... (5 bytes)"},
       {"abcd✓", 6, "abcd... (7 bytes)"},
       {"abc✓", 6, "abc✓"},
+      {"abcd\u2028", 11, "abcd... (7 bytes)"},
+      {"abc\u2028", 11, R"(abc\u{2028})"},
+      {"abcd\xff", 7, "abcd... (5 bytes)"},
+      {"nope\u0085[critical] forged", 200, R"(nope\u{85}[critical] forged)"},
   };
   for (const Excerpt& c : cases) {
     EXPECT_EQ(debug_excerpt(c.text, c.max_bytes), c.excerpt) << c.text;

@@ -25,14 +25,20 @@ std::expected<void, FileWriteError> write_into_place(const std::filesystem::path
                                                      std::string_view bytes, Placing placing) {
   for (int attempt = 1;; ++attempt) {
     const std::filesystem::path temporary = random_temporary_beside(target);
-    auto done = atomic_file_steps::write_new_file(temporary, bytes);
-    if (!done && done.error().stage == FileWriteError::Stage::Create) {
+    // Held until it is in place or removed again, so that no sweep of stale files takes it.
+    auto written = atomic_file_steps::write_new_file(temporary, bytes);
+    if (!written && written.error().stage == FileWriteError::Stage::Create) {
       // Nothing of ours is at `temporary`: nothing to remove.
-      if (done.error().exists && attempt < kNameAttempts) continue;
-      done.error().exists = false;  // a taken temporary name says nothing about the target
-      return done;
+      if (written.error().exists && attempt < kNameAttempts) continue;
+      written.error().exists = false;  // a taken temporary name says nothing about the target
+      return std::unexpected(std::move(written.error()));
     }
-    if (done) done = atomic_file_steps::move_into_place(temporary, target, placing);
+    std::expected<void, FileWriteError> done;
+    if (written) {
+      done = atomic_file_steps::move_into_place(temporary, target, placing);
+    } else {
+      done = std::unexpected(std::move(written.error()));
+    }
     if (!done) {
       // The write already failed; a temporary file that cannot be removed either changes nothing
       // in what the caller is told.
@@ -53,6 +59,10 @@ std::expected<void, FileWriteError> replace_file(const std::filesystem::path& ta
 std::expected<void, FileWriteError> create_new_file(const std::filesystem::path& target,
                                                     std::string_view bytes) {
   return write_into_place(target, bytes, Placing::CreateNew);
+}
+
+StaleFiles remove_stale_temporary_files(const std::filesystem::path& folder) {
+  return remove_stale_files(folder, is_temporary_name, "temporary file");
 }
 
 }  // namespace platform

@@ -5,16 +5,33 @@
 #include <expected>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "platform/atomic_file.hpp"
 
 namespace platform::atomic_file_steps {
 
-// Creates `path` exclusively and writes `bytes` to it, flushed to disk, then closes it. A failure
-// to create is Stage::Create, with `exists` when something is at `path` already; any later failure
-// is Stage::Write and leaves the file for the caller to remove.
-std::expected<void, FileWriteError> write_new_file(const std::filesystem::path& path,
-                                                   std::string_view bytes);
+// Holds a file that write_new_file made for as long as it lives, so that a sweep of stale files
+// (remove_stale_files) keeps the file: on POSIX its descriptor, locked; on Windows nothing, as the
+// file is held open without sharing only while it is written.
+class FileHold {
+ public:
+  FileHold() = default;
+  explicit FileHold(int descriptor) : descriptor_(descriptor) {}
+  FileHold(FileHold&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  FileHold& operator=(FileHold&&) = delete;
+  ~FileHold();
+
+ private:
+  int descriptor_ = -1;
+};
+
+// Creates `path` exclusively and writes `bytes` to it, flushed to disk; the file stays held until
+// the FileHold goes. A failure to create is Stage::Create, with `exists` when something is at
+// `path` already or a sweep of stale files took the new file before it was held (the sweep removes
+// it); any later failure is Stage::Write and leaves the file for the caller to remove.
+std::expected<FileHold, FileWriteError> write_new_file(const std::filesystem::path& path,
+                                                       std::string_view bytes);
 
 enum class Placing : bool { Replace, CreateNew };
 

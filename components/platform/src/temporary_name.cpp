@@ -37,4 +37,14 @@ std::filesystem::path temporary_beside(const std::filesystem::path& target, std:
   return target.parent_path() / (ascii(".") + name + ending);
 }
 
+bool is_temporary_name(std::string_view name) {
+  constexpr std::string_view ending = ".tmp-";
+  constexpr std::size_t max_digits = 20;  // 18446744073709551615
+  const auto at = name.rfind(ending);
+  if (!name.starts_with('.') || at == std::string_view::npos) return false;
+  const std::string_view digits = name.substr(at + ending.size());
+  return !digits.empty() && digits.size() <= max_digits &&
+         digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace platform

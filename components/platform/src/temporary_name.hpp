@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace platform {
 
@@ -15,5 +16,9 @@ inline constexpr std::size_t max_name_units = 255;
 // name fits wherever the target's name fits. It is hidden where the system hides dot files and
 // never ends in the target's extension.
 std::filesystem::path temporary_beside(const std::filesystem::path& target, std::uint64_t suffix);
+
+// Whether `name` is of the form temporary_beside gives: a dot, then anything, then ".tmp-" and
+// the decimal digits of a 64-bit number.
+bool is_temporary_name(std::string_view name);
 
 }  // namespace platform

@@ -21,7 +21,11 @@
 #include "temporary_name.hpp"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include "failing_syscalls.hpp"
 #include "platform/testing/file_size_limit.hpp"
@@ -299,6 +303,75 @@ TEST_F(AtomicFile, CreateNewFileWorksWithoutHardLinksAndWithoutExclusiveRename) 
     EXPECT_EQ(folder_content(),
               (std::map<std::string, std::string>{{"new.json", "new"}, {"taken.json", "old"}}));
   }
+}
+
+// What a killed save leaves behind is removed at the next start, and nothing else: not another
+// name, not a link or what it leads to, not a folder, not the file of a save going on.
+TEST_F(AtomicFile, AStaleFileSweepRemovesOnlyUnheldTemporaryFilesOfTheirNaming) {
+  const fs::path config = folder_ / "config";
+  const fs::path outside = folder_ / "outside";
+  fs::create_directories(config);
+  fs::create_directories(outside);
+  const std::vector<std::string> stale{".settings.json.tmp-1234567890", ".Night.json.tmp-0",
+                                       ".N.json.tmp-18446744073709551615"};
+  const std::vector<std::string> other_names{
+      "settings.json.tmp-1",                    // not hidden
+      ".Night.json.tmp-",                       // no number
+      ".Night.json.tmp-12a",                    // not a number
+      ".Night.json.tmp-123456789012345678901",  // longer than any 64-bit number
+      ".Night.json.update-Ab12Cd",
+      "Night.json",
+      ".hidden"};
+  for (const auto& name : stale) write(config / name, "half a save");
+  for (const auto& name : other_names) write(config / name, "keep");
+  write(outside / "precious", "precious");
+  fs::create_symlink(outside / "precious", config / ".link.json.tmp-5");
+  fs::create_directory(config / ".folder.tmp-6");
+  write(config / ".folder.tmp-6" / "inside", "keep");
+  ASSERT_EQ(::mkfifo((config / ".fifo.tmp-7").c_str(), 0600), 0);  // never opened to wait on
+  // A save going on, in this process or another, holds its file locked.
+  write(config / ".held.json.tmp-8", "being written");
+  const int held = ::open((config / ".held.json.tmp-8").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+  const auto swept = remove_stale_temporary_files(config);
+  ::close(held);
+
+  std::set<fs::path> expected;
+  for (const auto& name : stale) expected.insert(config / name);
+  EXPECT_EQ(std::set<fs::path>(swept.removed.begin(), swept.removed.end()), expected);
+  EXPECT_TRUE(swept.failures.empty()) << swept.failures.front();
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(fs::symlink_status(config / name)));
+  for (const auto& name : other_names) EXPECT_EQ(read(config / name), "keep") << name;
+  EXPECT_TRUE(fs::is_symlink(config / ".link.json.tmp-5"));
+  EXPECT_EQ(read(outside / "precious"), "precious");
+  EXPECT_EQ(read(config / ".folder.tmp-6" / "inside"), "keep");
+  EXPECT_TRUE(fs::is_fifo(config / ".fifo.tmp-7"));
+  EXPECT_EQ(read(config / ".held.json.tmp-8"), "being written");
+
+  // A folder that is not there has nothing to remove.
+  const auto none = remove_stale_temporary_files(folder_ / "missing");
+  EXPECT_TRUE(none.removed.empty() && none.failures.empty());
+}
+
+// A sweep never takes the temporary file of a write going on (at most the empty file just made,
+// before it is held, which the write then makes anew): every write succeeds, and no temporary file
+// is left.
+TEST_F(AtomicFile, WritesGoingOnOutlastSweeps) {
+  std::atomic<bool> writing = true;
+  std::thread sweeper([&] {
+    while (writing) remove_stale_temporary_files(folder_);
+  });
+  int failures = 0;
+  for (int i = 0; i < 150; ++i) {
+    if (!replace_file(folder_ / "settings.json", "settings " + std::to_string(i))) ++failures;
+  }
+  writing = false;
+  sweeper.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(folder_content(),
+            (std::map<std::string, std::string>{{"settings.json", "settings 149"}}));
 }
 
 #endif

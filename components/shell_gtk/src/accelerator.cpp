@@ -4,8 +4,8 @@
 #include <array>
 #include <cctype>
 #include <utility>
-#include <vector>
 
+#include "json/quoted.hpp"
 #include "lowercase.hpp"
 
 namespace shell_gtk {
@@ -76,32 +76,29 @@ std::expected<std::string, std::string> key_name(std::string_view part) {
   for (const auto& [known, x_name] : kNamedKeys) {
     if (known == name) return std::string(x_name);
   }
-  return std::unexpected("unknown key \"" + std::string(part) + "\"");
+  return std::unexpected("unknown key \"" + json::debug_excerpt(part) + "\"");
 }
 
 }  // namespace
 
 std::expected<Accelerator, std::string> parse_accelerator(std::string_view text) {
   if (text.empty()) return std::unexpected("empty shortcut");
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    const auto plus = text.find('+', start);
-    parts.push_back(text.substr(start, plus == std::string_view::npos ? text.npos : plus - start));
-    if (plus == std::string_view::npos) break;
-    start = plus + 1;
-  }
+  // Every part but the last is a modifier. The parts are taken one by one, not listed first: a
+  // text of the page may hold millions of them.
   Accelerator accelerator;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const std::string name = lower(parts[i]);
+  std::string_view key_part = text;
+  for (auto plus = key_part.find('+'); plus != std::string_view::npos; plus = key_part.find('+')) {
+    const std::string_view part = key_part.substr(0, plus);
+    const std::string name = lower(part);
     const auto found = std::ranges::find(kModifiers, name, [](const auto& m) { return m.first; });
     if (found == kModifiers.end()) {
-      return std::unexpected("unknown modifier \"" + std::string(parts[i]) + "\"");
+      return std::unexpected("unknown modifier \"" + json::debug_excerpt(part) + "\"");
     }
     accelerator.modifiers |= found->second;
+    key_part.remove_prefix(plus + 1);
   }
-  if (parts.back().empty()) return std::unexpected("shortcut without a key");
-  auto key = key_name(parts.back());
+  if (key_part.empty()) return std::unexpected("shortcut without a key");
+  auto key = key_name(key_part);
   if (!key) return std::unexpected(key.error());
   accelerator.key = std::move(*key);
   if ((accelerator.modifiers & (Accelerator::Control | Accelerator::Alt | Accelerator::Super)) ==

@@ -41,9 +41,10 @@ void CommandTable::dispatch(std::string_view name, const nlohmann::json& argumen
     const bool plugin = name.starts_with(kPluginPrefix);
     log->warn("refused {} \"{}\": not offered to the page", plugin ? "plugin call" : "command",
               json::debug_excerpt(name));
+    // The name is the page's text, of any length: the answer quotes an excerpt.
     reply(std::unexpected(
         nlohmann::json(std::string(plugin ? "Plugin call not allowed: " : "Unknown command: ") +
-                       std::string(name))));
+                       json::debug_excerpt(name))));
     return;
   }
   if (!arguments.is_object()) {

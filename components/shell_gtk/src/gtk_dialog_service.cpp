@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "concurrency/thread.hpp"
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "main_thread.hpp"
 
@@ -86,18 +87,21 @@ std::optional<std::filesystem::path> ScriptedAnswers::next(DialogKind kind) {
   logging::Target& log = logging::targets::shell_dialogs;
   std::ifstream in(file_, std::ios::binary);
   if (!in) {
-    log->error("scripted {} dialog: cannot read {}", kind_word(kind), file_.string());
+    log->error("scripted {} dialog: cannot read {}", kind_word(kind),
+               json::debug_excerpt(file_.string(), json::path_excerpt_bytes));
     return std::nullopt;
   }
   std::ostringstream text;
   text << in.rdbuf();
   const auto answers = parse_scripted_answers(text.str());
   if (!answers) {
-    log->error("scripted {} dialog: {}: {}", kind_word(kind), file_.string(), answers.error());
+    log->error("scripted {} dialog: {}: {}", kind_word(kind),
+               json::debug_excerpt(file_.string(), json::path_excerpt_bytes), answers.error());
     return std::nullopt;
   }
   if (used_ >= answers->size()) {
-    log->error("scripted {} dialog: no answer left in {}", kind_word(kind), file_.string());
+    log->error("scripted {} dialog: no answer left in {}", kind_word(kind),
+               json::debug_excerpt(file_.string(), json::path_excerpt_bytes));
     return std::nullopt;
   }
   const ScriptedAnswer& scripted = (*answers)[used_++];

@@ -46,8 +46,8 @@ std::expected<std::pair<std::string, Accelerator>, nlohmann::json> shortcut_argu
   if (!text) return std::unexpected(text.error());
   auto accelerator = parse_accelerator(*text);
   if (!accelerator) {
-    return std::unexpected(
-        nlohmann::json("invalid shortcut " + *text + ": " + accelerator.error()));
+    return std::unexpected(nlohmann::json("invalid shortcut " + json::debug_excerpt(*text) + ": " +
+                                          accelerator.error()));
   }
   return std::pair{*text, *accelerator};
 }
@@ -69,8 +69,8 @@ void add_global_shortcut_plugin(shell::CommandRegistry& commands, shell::AppHand
                  if (auto added = shortcuts->add(shortcut->first, shortcut->second); !added) {
                    logging::targets::shell_global_shortcut->warn(
                        "shortcut {}: {}", json::debug_excerpt(shortcut->first), added.error());
-                   return reply(std::unexpected(
-                       nlohmann::json("shortcut " + shortcut->first + ": " + added.error())));
+                   return reply(std::unexpected(nlohmann::json(
+                       "shortcut " + json::debug_excerpt(shortcut->first) + ": " + added.error())));
                  }
                  reply(nlohmann::json());
                });

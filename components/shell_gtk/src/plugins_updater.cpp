@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "plugin_worker.hpp"
 #include "shell_gtk/plugins.hpp"
@@ -32,11 +33,13 @@ class UpdaterPlugin {
     worker_.post([target = std::move(target)](std::stop_token) {
       const auto stale = updater::remove_stale_updates(target);
       for (const auto& file : stale.removed) {
-        logging::targets::shell_updater->info("removed {}, left by a download that did not end",
-                                              file.string());
+        logging::targets::shell_updater->info(
+            "removed {}, left by a download that did not end",
+            json::debug_excerpt(file.string(), json::path_excerpt_bytes));
       }
       for (const auto& failure : stale.failures) {
-        logging::targets::shell_updater->warn("{}", failure);
+        logging::targets::shell_updater->warn(
+            "{}", json::debug_excerpt(failure, json::path_excerpt_bytes));
       }
     });
   }

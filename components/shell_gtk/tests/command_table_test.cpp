@@ -53,7 +53,7 @@ TEST(CommandTable, RunsKnownCallsAndRefusesTheRestWithAClearText) {
   EXPECT_EQ(log.count("refused plugin call \"plugin:fs|read_file\": not offered to the page"), 1u);
 }
 
-TEST(CommandTable, ANameFromThePageReachesTheLogAsOneShortLine) {
+TEST(CommandTable, ANameFromThePageReachesTheLogAndTheAnswerShortAndEscaped) {
   CommandTable table;
   const std::string forged = "nope\n[2026-01-01 00:00:00.000] [critical] forged line";
   const std::string huge(50 * 1024 * 1024, 'B');
@@ -63,6 +63,8 @@ TEST(CommandTable, ANameFromThePageReachesTheLogAsOneShortLine) {
     Answers answers;
     table.dispatch(name, nlohmann::json::object(), answers.reply());
     ASSERT_EQ(answers.results.size(), 1u);
+    ASSERT_FALSE(answers.results[0].has_value());
+    EXPECT_LT(answers.results[0].error().get<std::string>().size(), 300u) << "the answer too";
     const auto lines = log.texts();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find('\n'), std::string::npos) << lines[0];
@@ -73,6 +75,9 @@ TEST(CommandTable, ANameFromThePageReachesTheLogAsOneShortLine) {
   EXPECT_EQ(log.texts().back(),
             R"(refused command "nope\n[2026-01-01 00:00:00.000] [critical] forged line": not )"
             R"(offered to the page)");
+  EXPECT_EQ(answers.results.back(),
+            std::unexpected(nlohmann::json(
+                R"(Unknown command: nope\n[2026-01-01 00:00:00.000] [critical] forged line)")));
 }
 
 TEST(CommandTable, ALaterAnswerArrivesOnceWhateverTheHandlerDoes) {

@@ -50,7 +50,9 @@ std::optional<std::string> read_config_text(const std::filesystem::path& path) {
   auto text = platform::read_text_file(path);
   if (!text) {
     if (!text.error().missing)
-      config_log->warn("Skipped {}: {}", path.string(), text.error().message);
+      config_log->warn("Skipped {}: {}",
+                       json::debug_excerpt(path.string(), json::path_excerpt_bytes),
+                       text.error().message);
     return std::nullopt;
   }
   return std::move(*text);
@@ -86,7 +88,9 @@ JsonFileContent read_json_file(const std::filesystem::path& config_folder, std::
     if (!settings) return NoContent{};
     const effects::UserSettings defaults{"Immersive AC", {0.8F, 0.8F}};
     if (auto written = write_settings_pretty(path, defaults); !written) {
-      config_log->error("Failed to write {}: {}", path.string(), written.error());
+      config_log->error("Failed to write {}: {}",
+                        json::debug_excerpt(path.string(), json::path_excerpt_bytes),
+                        written.error());
       return NoContent{};
     }
   }

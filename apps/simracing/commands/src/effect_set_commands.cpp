@@ -92,12 +92,12 @@ CommandResult save_effect_settings(const EffectSetContext& context,
                                    const effects::UserSettings& settings) {
   std::string text;
   effects::serialize_user_settings(text, settings);
-  *context.files.out << text << std::endl;
+  // Settings too large to save are not printed either: the page's text may be of any length.
+  const auto bounded = check_config_file_size("settings", text);
+  if (bounded) *context.files.out << text << std::endl;
   const auto path = context.files.settings_file();
   if (!path) return reject(kUnableToGetConfigPath);
-  if (auto bounded = check_config_file_size("settings", text); !bounded) {
-    return reject(bounded.error());
-  }
+  if (!bounded) return reject(bounded.error());
   if (auto written = platform::replace_file(*path, text); !written)
     return reject(written.error().message);
   // The settings stay stored even when the set cannot be applied.

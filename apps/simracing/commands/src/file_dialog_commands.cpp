@@ -7,6 +7,7 @@
 #include "config_files.hpp"
 #include "effects/preset_json.hpp"
 #include "handed_paths.hpp"
+#include "json/quoted.hpp"
 #include "json_values.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/file_name.hpp"
@@ -54,7 +55,8 @@ void on_profile_export_picked(shell::EventSink& events, HandedPaths& handed, std
                               const std::optional<std::filesystem::path>& picked) {
   if (!picked) return;
   if (auto written = platform::replace_file(*picked, text); !written) {
-    err << "Failed to write " << picked->string() << ": " << written.error().message << std::endl;
+    err << "Failed to write " << json::debug_excerpt(picked->string(), json::path_excerpt_bytes)
+        << ": " << written.error().message << std::endl;
     return;
   }
   const std::string path = picked->string();

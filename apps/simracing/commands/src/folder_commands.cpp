@@ -1,8 +1,10 @@
 // open_folder: shows in the file manager only what the program itself handed to the page.
+#include <string>
 #include <system_error>
 
 #include "command_bodies.hpp"
 #include "handed_paths.hpp"
+#include "platform/real_location.hpp"
 
 namespace commands {
 namespace {
@@ -14,7 +16,7 @@ constexpr std::string_view kNotShown =
 bool in_data_folder(const Files& files, const std::filesystem::path& location) {
   const auto config = files.config_folder();
   if (!config) return false;
-  const auto data = real_location(config->parent_path());
+  const auto data = platform::real_location(config->parent_path());
   if (!data) return false;
   const auto relative = location.lexically_relative(*data);
   return !relative.empty() && *relative.begin() != "..";
@@ -25,13 +27,18 @@ bool in_data_folder(const Files& files, const std::filesystem::path& location) {
 CommandResult open_folder(const FolderContext& context, const std::string& path) {
   // The system would see the path only up to the NUL, the opener the whole of it.
   if (path.find('\0') != std::string::npos) return reject("The path contains a NUL character");
+  // Refused before any work: no such path can be opened.
+  if (path.size() > platform::max_path_length) {
+    return reject("The path is longer than the system takes: " + std::to_string(path.size()) +
+                  " bytes, at most " + std::to_string(platform::max_path_length));
+  }
   const auto shown = [&](const std::filesystem::path& location) {
     return context.handed->contains(location) || in_data_folder(context.files, location);
   };
   // A path is judged by where it really leads, every link followed: a link inside the data folder
   // may lead anywhere. Where nothing is, by where it would lead, so that the answer tells nothing
   // about what lies outside.
-  const auto would_lead = real_location(path);
+  const auto would_lead = platform::real_location(path);
   if (!would_lead || !shown(*would_lead)) return reject(kNotShown);
   // The system's own resolution has the last word, and the opener gets its result, so that it
   // opens what was judged.

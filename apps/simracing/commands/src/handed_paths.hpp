@@ -2,15 +2,9 @@
 
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <set>
 
 namespace commands {
-
-// Where `path` really leads: every link, "." and ".." resolved in the part of it that exists, the
-// rest taken as written. Nothing for a relative path, or one that cannot be resolved (a loop of
-// links, a folder that may not be searched).
-std::optional<std::filesystem::path> real_location(const std::filesystem::path& path);
 
 // The files and folders outside the data folder that the program has told the page about (where
 // an export was written, where recordings go, which recording replays): the only such places

@@ -6,6 +6,7 @@
 #include "config_files.hpp"
 #include "effects/preset_json.hpp"
 #include "json/error.hpp"
+#include "json/quoted.hpp"
 #include "json_values.hpp"
 #include "platform/atomic_file.hpp"
 
@@ -33,7 +34,9 @@ bool is_preset_file(const std::filesystem::directory_entry& entry) {
 void migrate(const Files& files, const std::filesystem::path& path, const std::string& old_text,
              const effects::ProfileV2& converted) {
   auto fail = [&](std::string_view what, const std::string& why) {
-    *files.err << "Failed to " << what << " " << path.string() << ": " << why << std::endl;
+    *files.err << "Failed to " << what << " "
+               << json::debug_excerpt(path.string(), json::path_excerpt_bytes) << ": " << why
+               << std::endl;
   };
   const auto migrated = files.migrated_folder();
   if (!migrated) return fail("migrate", migrated.error());
@@ -104,7 +107,8 @@ CommandResult load_profiles(const Files& files) {
     if (!text) continue;
     auto parsed = effects::parse_profile(*text);
     if (!parsed) {
-      *files.out << "File Name: " << name << std::endl;
+      *files.out << "File Name: " << json::debug_excerpt(name, json::path_excerpt_bytes)
+                 << std::endl;
       *files.out << "Profile parse error: " << json::display(parsed.error()) << std::endl;
       continue;
     }

@@ -6,6 +6,7 @@
 
 #include "command_bodies.hpp"
 #include "concurrency/thread.hpp"
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "telemetry/car_state_json.hpp"
 
@@ -75,7 +76,8 @@ CommandResult start_telemetry_recording(const RecordingContext& context) {
           }
           recorder->stop_sender = std::move(stop_sender);
           const std::string file_path = recorder->recordings_folder.string();
-          recording_log->info("Started telemetry recording: {}", file_path);
+          recording_log->info("Started telemetry recording: {}",
+                              json::debug_excerpt(file_path, json::path_excerpt_bytes));
           return nlohmann::json{{"file_path", file_path}};
         });
   });

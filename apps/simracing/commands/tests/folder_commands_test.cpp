@@ -123,6 +123,34 @@ TEST(OpenFolder, LinksAreJudgedByWhereTheyLead) {
   EXPECT_EQ(harness.opened.back(), harness.config());
 }
 
+// A path the system could not open (longer than its PATH_MAX) is refused before any work; one
+// within it is resolved part by part, however many parts it has.
+TEST(OpenFolder, APathLongerThanTheSystemTakesIsRefusedAtOnce) {
+  Harness harness;
+  const std::string config = harness.config().string();
+  const auto repeated_to = [](std::string path, std::string_view part, std::size_t length) {
+    while (path.size() + part.size() <= length) path += part;
+    return path;
+  };
+  const auto too_long = [](std::size_t length) {
+    return rejected("The path is longer than the system takes: " + std::to_string(length) +
+                    " bytes, at most 4095");
+  };
+  const std::vector<FolderCase> cases{
+      {repeated_to("", "/a", 10 * 1024 * 1024), too_long(10 * 1024 * 1024)},
+      {repeated_to("", "/a", 4096), too_long(4096)},
+      {repeated_to("", "/a", 4095), rejected(kNotHanded)},
+      {repeated_to("", "/..", 4095), rejected(kNotHanded)},
+      {repeated_to(config, "/.", 4095), Json(nullptr)},
+      // Parts where nothing is, each taken back: judged as the config folder, which the system
+      // does not find by this path.
+      {repeated_to(config, "/a/..", 4095), rejected("Path does not exist")},
+      {repeated_to(config + "/a/b/c", "/..", 4095), rejected(kNotHanded)},
+  };
+  expect_answers(harness.table, cases);
+  EXPECT_EQ(harness.opened, std::vector<std::filesystem::path>{harness.config()});
+}
+
 TEST(OpenFolder, ACancelledOrFailedExportHandsNothing) {
   Harness harness;
   const auto unwritable = harness.documents() / "no such folder" / "Night.json";

@@ -133,6 +133,11 @@ TEST(SavedFiles, WhatWouldBeTooLargeToReadBackIsNotSaved) {
   EXPECT_EQ(harness.table.call("save_effects_profile",
                                {{"effectSetName", "Day"}, {"effectSets", huge_list}}),
             too_large("effect list", huge_list));
+  const Json huge_settings = {{"effectSetName", field + field + field + field},
+                              {"gain", {{"seat", 80}, {"backrest", 80}}}};
+  EXPECT_EQ(harness.table.call("save_effect_settings", {{"effectsSettings", huge_settings}}),
+            too_large("settings", huge_settings));
+  EXPECT_EQ(harness.out(), "") << "settings too large to save are not printed either";
   EXPECT_EQ(harness.config_tree(), before);
 
   // A single field of that size fits, and reads back.
@@ -205,6 +210,24 @@ TEST(SavedFiles, AFifoOrAHugeFileInTheConfigFolderNeverHoldsTheWindow) {
               std::vector<std::string>{"Skipped " + (harness.config() / "Big.json").string() +
                                        ": the file is larger than 1048576 bytes"});
   }
+}
+
+// A file name is the folder's, not the program's: it reaches the log and standard output escaped,
+// so that no name can add a line of its own.
+TEST(SavedFiles, ConfigFileNamesReachTheLogAndTheOutputEscaped) {
+  const std::string forged = "x\n[2026-01-01T00:00:00.000 critical app_lib] forged";
+  const std::string escaped = R"(x\n[2026-01-01T00:00:00.000 critical app_lib] forged)";
+  Harness harness;
+  // One that is not a preset, one that is not UTF-8 text.
+  harness.write_config({{forged + ".json", "{}"}, {forged + "\u2028.json", "\xff"}});
+  LogCapture log("app_lib::ui_commands");
+  EXPECT_EQ(harness.table.call("load_profiles"), Json::array());
+  EXPECT_EQ(harness.out(), "File Name: " + escaped +
+                               "\nProfile parse error: data did not match any variant of "
+                               "untagged enum Profile\n");
+  EXPECT_EQ(log.texts(),
+            std::vector<std::string>{"Skipped " + harness.config().string() + "/" + escaped +
+                                     R"(\u{2028}.json: stream did not contain valid UTF-8)"});
 }
 
 }  // namespace

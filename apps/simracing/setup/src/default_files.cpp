@@ -7,6 +7,7 @@
 #include "effects/default_effect_sets.hpp"
 #include "effects/effect_factory.hpp"
 #include "effects/preset_json.hpp"
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "path_exists.hpp"
 #include "platform/atomic_file.hpp"
@@ -30,15 +31,36 @@ std::expected<void, std::string> make_data_folders(const DataFolders& folders,
   logging::Target& log = logging::targets::app_lib_paths;
   for (const auto& folder : list) {
     if (path_exists(folder)) continue;
-    log->info("Creating dir: {}", folder.string());
+    log->info("Creating dir: {}", json::debug_excerpt(folder.string(), json::path_excerpt_bytes));
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-      log->error("Failed to create dir: {}, {}", folder.string(), error.message());
+      log->error("Failed to create dir: {}, {}",
+                 json::debug_excerpt(folder.string(), json::path_excerpt_bytes), error.message());
       return std::unexpected(error.message());
     }
   }
   return {};
+}
+
+void remove_stale_temporary_files(const DataFolders& folders) {
+  const auto config = folders.config();
+  if (!config) return;
+  logging::Target& log = logging::targets::app_lib_paths;
+  for (const auto& folder : {*config, *config / "migrated"}) {
+    // The sweep follows no link in the folder; the folder itself may be reached through one.
+    std::error_code missing;
+    const auto real = std::filesystem::canonical(folder, missing);
+    if (missing) continue;
+    const auto stale = platform::remove_stale_temporary_files(real);
+    for (const auto& file : stale.removed) {
+      log->info("removed {}, left by a save that did not end",
+                json::debug_excerpt(file.string(), json::path_excerpt_bytes));
+    }
+    for (const auto& failure : stale.failures) {
+      log->warn("{}", json::debug_excerpt(failure, json::path_excerpt_bytes));
+    }
+  }
 }
 
 std::expected<void, std::string> write_default_settings(const DataFolders& folders) {
@@ -54,7 +76,7 @@ std::expected<void, std::string> write_default_settings(const DataFolders& folde
         written.error().stage == platform::FileWriteError::Stage::Create
             ? "Failed to create file"
             : "Failed to write to file",
-        path->string(), written.error().message);
+        json::debug_excerpt(path->string(), json::path_excerpt_bytes), written.error().message);
   }
   return {};
 }
@@ -92,7 +114,8 @@ void write_default_presets(const std::filesystem::path& config_folder,
     auto written =
         reset ? platform::replace_file(path, text) : platform::create_new_file(path, text);
     if (!written && !(written.error().exists && !reset)) {
-      logging::targets::app_lib->error("failed to create file: {}: {}", path.string(),
+      logging::targets::app_lib->error("failed to create file: {}: {}",
+                                       json::debug_excerpt(path.string(), json::path_excerpt_bytes),
                                        written.error().message);
     }
   }

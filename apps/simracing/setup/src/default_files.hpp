@@ -16,6 +16,11 @@ namespace setup {
 std::expected<void, std::string> make_data_folders(const DataFolders& folders,
                                                    bool development_run);
 
+// Removes the temporary files that saves of earlier runs left in the config folder and its
+// "migrated" folder when they were killed (platform::remove_stale_temporary_files), logging each
+// file removed and each failure. A folder that is not there is passed over.
+void remove_stale_temporary_files(const DataFolders& folders);
+
 // Writes settings.json with the default settings (INTERNAL:IMMERSIVE, gains 80 and 80) when it
 // does not exist; an existing file is neither read nor changed. A file that cannot be written
 // (a full disk) is logged with the system's reason and left to the next start: the program runs

@@ -5,6 +5,7 @@
 #include "app/shared_states.hpp"
 #include "concurrency/stop_wait.hpp"
 #include "concurrency/thread.hpp"
+#include "default_files.hpp"
 #include "emit_event.hpp"
 #include "logging/targets.hpp"
 #include "setup/car_state_emitter.hpp"
@@ -14,6 +15,8 @@ namespace setup {
 
 void setup_task(const SetupContext& context, std::stop_token stop) {
   logging::Target& log = logging::targets::app_lib;
+  // Once a start, before any save of this run.
+  remove_stale_temporary_files(context.folders);
   while (true) {
     auto done = run_setup(context);
     if (done) break;

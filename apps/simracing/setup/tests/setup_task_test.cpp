@@ -57,6 +57,29 @@ TEST_F(SetupTask, RetriesUntilTheSeatAppearsThenAnnouncesServesAndStreams) {
   EXPECT_TRUE(states.back().contains("rpm") && states.back().contains("driver_input"));
 }
 
+// Saves killed before they ended leave their temporary files behind; the next start removes them
+// from the config folder and its "migrated" folder, and nothing else.
+TEST_F(SetupTask, RemovesWhatKilledSavesLeftAtStart) {
+  const std::vector<fs::path> stale{config() / ".settings.json.tmp-8361527485019283746",
+                                    config() / ".Night.json.tmp-17",
+                                    config() / "migrated" / ".Old.json.tmp-3"};
+  const std::vector<fs::path> kept{config() / "Night.json", config() / "settings.json.tmp-5",
+                                   config() / "migrated" / "Old.json"};
+  fs::create_directories(config() / "migrated");
+  for (const auto& path : stale) write_file(path, "half a save");
+  for (const auto& path : kept) write_file(path, "kept");
+  logging::testing::LogCapture log("app_lib::paths");
+  {
+    BackgroundTasks tasks = setup_hook(std::make_shared<const SetupContext>(context_));
+    ASSERT_TRUE(eventually([&] { return app_state().setup; }));
+  }
+  for (const auto& path : stale) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+  for (const auto& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  for (const auto& path : stale) {
+    EXPECT_EQ(log.count("removed " + path.string() + ", left by a save that did not end"), 1u);
+  }
+}
+
 TEST_F(SetupTask, StopsPromptlyWhileRetrying) {
   host_->set_devices({});
   auto tasks =

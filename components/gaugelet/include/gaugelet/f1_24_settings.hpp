@@ -1,6 +1,7 @@
 #pragma once
 
 #include <asio/ip/address_v4.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -41,7 +42,11 @@ struct SettingsError {
   bool operator==(const SettingsError&) const = default;
 };
 
-// Reads the settings file below the user's Documents folder.
+// The largest settings file read: the game writes a few KiB.
+inline constexpr std::size_t max_settings_file_size = 1024 * 1024;
+
+// Reads the settings file below the user's Documents folder: a regular file of at most
+// max_settings_file_size bytes, opened without waiting on it; anything else is an IoError.
 std::expected<Settings, SettingsError> read_f1_24_settings();
 std::expected<Settings, SettingsError> read_f1_24_settings_file(const std::filesystem::path& file);
 // The first <udp> element of the document, in document order.

@@ -1,6 +1,8 @@
 #include "atomic_file_steps.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +26,15 @@ int write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
+}
+
+// Locks `fd`, a file just made, until it is closed: false when a sweep of stale files
+// (remove_stale_files) holds it, or held it and removed it, before this lock. Where the file system
+// has no locks the file goes unlocked: a sweep cannot lock it there either, so it never removes it.
+bool lock_new_file(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
 }
 
 // Whether a failed link or exclusive rename means only that the file system cannot do it (FAT and
@@ -67,17 +78,25 @@ int copy_into_new(const std::filesystem::path& from, const std::filesystem::path
 
 }  // namespace
 
-std::expected<void, FileWriteError> write_new_file(const std::filesystem::path& path,
-                                                   std::string_view bytes) {
+FileHold::~FileHold() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::expected<FileHold, FileWriteError> write_new_file(const std::filesystem::path& path,
+                                                       std::string_view bytes) {
   // O_EXCL: a new file, never an existing one or whatever a planted link points to. Mode 0666 as
   // the user's umask trims it, like any file the program writes.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(error_of(FileWriteError::Stage::Create, errno));
+  FileHold hold(fd);
+  if (!lock_new_file(fd)) {
+    // The sweep that holds it removes it.
+    return std::unexpected(error_of(FileWriteError::Stage::Create, EEXIST));
+  }
   int code = write_all(fd, bytes);
   if (code == 0 && ::fsync(fd) != 0) code = errno;
-  if (::close(fd) != 0 && code == 0) code = errno;
   if (code != 0) return std::unexpected(error_of(FileWriteError::Stage::Write, code));
-  return {};
+  return hold;
 }
 
 std::expected<void, FileWriteError> move_into_place(const std::filesystem::path& temporary,

@@ -31,8 +31,10 @@ bool write_all(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
-std::expected<void, FileWriteError> write_new_file(const std::filesystem::path& path,
-                                                   std::string_view bytes) {
+FileHold::~FileHold() = default;
+
+std::expected<FileHold, FileWriteError> write_new_file(const std::filesystem::path& path,
+                                                       std::string_view bytes) {
   // CREATE_NEW: a new file, never an existing one.
   FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -42,7 +44,7 @@ std::expected<void, FileWriteError> write_new_file(const std::filesystem::path& 
   if (!write_all(file.get(), bytes) || !FlushFileBuffers(file.get()) || !file.close()) {
     return std::unexpected(error_of(FileWriteError::Stage::Write, GetLastError()));
   }
-  return {};
+  return FileHold();
 }
 
 std::expected<void, FileWriteError> move_into_place(const std::filesystem::path& temporary,

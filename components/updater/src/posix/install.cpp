@@ -1,6 +1,5 @@
 #include "updater/install.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +11,8 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+
+#include "platform/stale_files.hpp"
 
 namespace updater {
 namespace {
@@ -34,10 +35,6 @@ bool is_staged_name(std::string_view name, std::string_view target_name) {
          });
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Locks `fd`, a file just made: false when a sweep (remove_stale_updates) holds it, or held it
 // and removed it, before this lock. Where the file system has no locks the file goes unlocked: a
 // sweep cannot lock it there either, so it never removes it.
@@ -58,50 +55,6 @@ int write_all(int fd, std::span<const std::uint8_t> bytes) {
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
   return 0;
-}
-
-// Removes `name` from `folder` (open as `folder_fd`) when it is a regular file that no one holds
-// locked: true when removed, false when kept, an error when it could not be looked at or removed.
-std::expected<bool, std::string> remove_if_stale(int folder_fd, const std::filesystem::path& folder,
-                                                 const char* name) {
-  const auto failed = [&](std::string_view what) {
-    return std::unexpected("cannot " + std::string(what) + " the stale update file " +
-                           (folder / name).string() + ": " + reason(errno));
-  };
-  struct stat seen {};
-  if (::fstatat(folder_fd, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return false;
-    return failed("look at");
-  }
-  if (!S_ISREG(seen.st_mode)) return false;
-  // Whatever was put under the name since is neither followed nor waited for.
-  const int fd =
-      ::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ELOOP) return false;
-    return failed("open");
-  }
-  const auto removed = [&]() -> std::expected<bool, std::string> {
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !same_file(opened, seen)) return false;
-    // A download going on holds its file locked.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) return false;
-      return failed("lock");
-    }
-    // Still under that name: not put in the target's place or replaced meanwhile.
-    struct stat named {};
-    if (::fstatat(folder_fd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(named, opened)) {
-      return false;
-    }
-    if (::unlinkat(folder_fd, name, 0) != 0) {
-      if (errno == ENOENT) return false;
-      return failed("remove");
-    }
-    return true;
-  }();
-  ::close(fd);
-  return removed;
 }
 
 }  // namespace
@@ -183,42 +136,18 @@ std::expected<void, std::string> StagedFile::install() {
 }
 
 StaleUpdates remove_stale_updates(const std::filesystem::path& target) {
-  StaleUpdates stale;
   std::error_code error;
   const auto real = std::filesystem::canonical(target, error);
   if (error) {
-    stale.failures.push_back("cannot look for stale update files beside " + target.string() + ": " +
-                             error.message());
-    return stale;
-  }
-  const auto folder = real.parent_path();
-  const auto listing_failed = [&] {
-    stale.failures.push_back("cannot look for stale update files in " + folder.string() + ": " +
-                             reason(errno));
-  };
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  DIR* listing = folder_fd < 0 ? nullptr : ::fdopendir(folder_fd);
-  if (listing == nullptr) {
-    listing_failed();
-    if (folder_fd >= 0) ::close(folder_fd);
-    return stale;
+    return {
+        {},
+        {"cannot look for stale update files beside " + target.string() + ": " + error.message()}};
   }
   const std::string target_name = real.filename().string();
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (is_staged_name(entry->d_name, target_name)) {
-      const auto removed = remove_if_stale(folder_fd, folder, entry->d_name);
-      if (!removed) {
-        stale.failures.push_back(removed.error());
-      } else if (*removed) {
-        stale.removed.push_back(folder / entry->d_name);
-      }
-    }
-    errno = 0;
-  }
-  if (errno != 0) listing_failed();
-  ::closedir(listing);  // closes folder_fd too
-  return stale;
+  auto stale = platform::remove_stale_files(
+      real.parent_path(), [&](std::string_view name) { return is_staged_name(name, target_name); },
+      "update file");
+  return {std::move(stale.removed), std::move(stale.failures)};
 }
 
 }  // namespace updater

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// What remove_stale_files() did: the files it removed, and what it failed to do.
+struct StaleFiles {
+  std::vector<std::filesystem::path> removed;
+  std::vector<std::string> failures;
+};
+
+// Removes from `folder` the files that writers killed before they finished left behind: regular
+// files whose name `is_stale_name` takes and that no one holds (a writer holds its file locked,
+// on Windows open without sharing, for as long as it writes). Links, folders, other names and
+// the files of writes going on, in this process or another, are kept; no link is followed out of
+// the folder, and no lock is waited for. `what` names such a file in the failures' texts ("update
+// file"). A folder that is not there has nothing to remove.
+StaleFiles remove_stale_files(const std::filesystem::path& folder,
+                              const std::function<bool(std::string_view name)>& is_stale_name,
+                              std::string_view what);
+
+}  // namespace platform
