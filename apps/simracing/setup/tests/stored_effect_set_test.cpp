@@ -1,11 +1,13 @@
 // The effect list that set-up leaves playing: the one the stored settings name, as a pick on the
 // page would build it, or the default set with the reason in the log when they name nothing that
 // can be built.
+#include "concurrency/testing/eventually.hpp"
 #include "effects/default_effect_sets.hpp"
 #include "effects/preset_json.hpp"
 #include "logging/testing/log_capture.hpp"
 #include "setup/setup_task.hpp"
 #include "setup_fixture.hpp"
+#include "telemetry/builtin_recordings.hpp"
 
 namespace setup::testing {
 namespace {
@@ -53,6 +55,16 @@ struct Case {
 
 class StoredEffectSet : public SetupFixture {
  protected:
+  void write_config(const std::string& settings_text) {
+    fs::create_directories(config());
+    write_file(config() / "settings.json", settings_text);
+    write_file(config() / "Quiet.json", preset("Quiet", "[]"));
+    write_file(config() / "Night.json",
+               preset("Night", R"([{"effectName":"abs","activeZones":[{"zoneName":)"
+                               R"("seatFrontLeft","amplitude":0.5}],"relativeGain":0.5}])"));
+    write_file(config() / "Broken.json", kNotAPreset);
+  }
+
   std::vector<EffectSummary> playing() const {
     return registry().state<app::EffectManagerSlot>()->with([](auto& manager) {
       const auto& handle = (*manager)->effects();
@@ -106,13 +118,7 @@ TEST_F(StoredEffectSet, SetupPlaysTheStoredSetFromTheStartOrKeepsTheDefaultAndSa
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.what);
     TearDownForAnotherStart();
-    fs::create_directories(config());
-    write_file(config() / "settings.json", c.settings);
-    write_file(config() / "Quiet.json", preset("Quiet", "[]"));
-    write_file(config() / "Night.json",
-               preset("Night", R"([{"effectName":"abs","activeZones":[{"zoneName":)"
-                               R"("seatFrontLeft","amplitude":0.5}],"relativeGain":0.5}])"));
-    write_file(config() / "Broken.json", kNotAPreset);
+    write_config(c.settings);
     const auto streams_before = host_->streams().size();
     logging::testing::LogCapture log("app_lib");
 
@@ -129,6 +135,43 @@ TEST_F(StoredEffectSet, SetupPlaysTheStoredSetFromTheStartOrKeepsTheDefaultAndSa
     }
     EXPECT_EQ(warnings,
               c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+  }
+}
+
+// A game's session start reloads a stored built-in set for that game, over whatever was played
+// meanwhile (here, a list tuned on the page and not saved), and leaves a stored custom preset's
+// list as set-up built it.
+TEST_F(StoredEffectSet, ASessionStartReloadsOnlyAStoredBuiltInSet) {
+  const auto recording = telemetry::find_builtin_recording("Engine.jsonl.gz");
+  ASSERT_TRUE(recording);
+  struct SessionCase {
+    std::string settings;
+    bool tuned_before_the_session;
+    std::vector<EffectSummary> playing;
+  };
+  for (const SessionCase& c : std::vector<SessionCase>{
+           {settings("INTERNAL:COMPETITIVE", 50, 100), true,
+            summary(effects::default_effect_set(Game::AssettoCorsaCompetizione,
+                                                effects::Competitive{}, 48000, 0.5F, 1.0F))},
+           {settings("Night", 100, 77), false, {{"abs", {1.0F * 0.5F, 0.77F * 0.5F}}}},
+       }) {
+    SCOPED_TRACE(c.settings);
+    TearDownForAnotherStart();
+    write_config(c.settings);
+    ASSERT_EQ(run_setup(context_), (std::expected<void, std::string>()));
+    if (c.tuned_before_the_session) {
+      const effects::Seat seat = *registry().state<effects::Seat>();
+      registry().state<app::EffectManagerSlot>()->with(
+          [&](auto& manager) { ASSERT_TRUE((*manager)->replace_effects({}, seat).has_value()); });
+    }
+
+    ASSERT_TRUE(registry().state<telemetry::ReplayController>()->start_replay(
+        {telemetry::EmbeddedFile{recording->file_name, recording->bytes}}));
+    // The game is set in the same step as the reload, under the same lock.
+    ASSERT_TRUE(concurrency::testing::eventually([&] {
+      return registry().state<app::GameSlot>()->get() == Game::AssettoCorsaCompetizione;
+    }));
+    EXPECT_EQ(playing(), c.playing);
   }
 }
 
