@@ -26,27 +26,28 @@ std::vector<EffectSummary> summary(const effects::EffectList& list) {
   return out;
 }
 
-std::vector<EffectSummary> builtin(const effects::EffectSetKind& kind, float seat, float backrest) {
+std::vector<EffectSummary> ac_builtin_set(const effects::EffectSetKind& kind, float seat,
+                                          float backrest) {
   return summary(effects::default_effect_set(Game::AssettoCorsa, kind, 48000, seat, backrest));
 }
 
-std::string settings(const std::string& name, int seat, int backrest) {
+std::string settings_json(const std::string& name, int seat, int backrest) {
   std::string text;
   effects::serialize_user_settings(text, {name, {seat / 100.0F, backrest / 100.0F}});
   return text;
 }
 
-std::string preset(const std::string& title, const std::string& effect_sets) {
+std::string preset_json(const std::string& title, const std::string& effect_sets) {
   return R"({"profileName":")" + title +
          R"(","version":2,"author":"Me","game":"AC","tags":[],"isFavourite":false,)"
          R"("effectSets":)" +
          effect_sets + "}";
 }
 
-const std::string kNotAPreset = "{not a preset";
+const std::string kTextThatIsNoPreset = "{not a preset";
 const std::string kNotSettings = "{\"effectSetName\":";
 
-struct Case {
+struct StoredCase {
   std::string what;
   std::string settings;  // settings.json as set-up finds it
   std::vector<EffectSummary> playing;
@@ -58,11 +59,11 @@ class StoredEffectSet : public SetupFixture {
   void write_config(const std::string& settings_text) {
     fs::create_directories(config());
     write_file(config() / "settings.json", settings_text);
-    write_file(config() / "Quiet.json", preset("Quiet", "[]"));
+    write_file(config() / "Quiet.json", preset_json("Quiet", "[]"));
     write_file(config() / "Night.json",
-               preset("Night", R"([{"effectName":"abs","activeZones":[{"zoneName":)"
-                               R"("seatFrontLeft","amplitude":0.5}],"relativeGain":0.5}])"));
-    write_file(config() / "Broken.json", kNotAPreset);
+               preset_json("Night", R"([{"effectName":"abs","activeZones":[{"zoneName":)"
+                                    R"("seatFrontLeft","amplitude":0.5}],"relativeGain":0.5}])"));
+    write_file(config() / "Broken.json", kTextThatIsNoPreset);
   }
 
   std::vector<EffectSummary> playing() const {
@@ -73,37 +74,38 @@ class StoredEffectSet : public SetupFixture {
     });
   }
 
-  std::vector<Case> cases() const {
-    const auto defaults = builtin(effects::Immersive{}, 0.8F, 0.8F);
+  std::vector<StoredCase> cases() const {
+    const auto defaults = ac_builtin_set(effects::Immersive{}, 0.8F, 0.8F);
     const std::string keeping = "Keeping the default effect set: ";
     const auto cannot_apply = [&](const std::string& name, const std::string& reason) {
       return keeping + "the stored set \"" + name + "\" cannot be applied: " + reason;
     };
     const std::string long_name(10000, 'x');
     return {
-        {"a custom preset without effects", settings("Quiet", 100, 77), {}, ""},
+        {"a custom preset without effects", settings_json("Quiet", 100, 77), {}, ""},
         {"a custom preset, at the stored gains",
-         settings("Night", 100, 77),
+         settings_json("Night", 100, 77),
          {{"abs", {1.0F * 0.5F, 0.77F * 0.5F}}},
          ""},
         {"the built-in competitive set, at the stored gains",
-         settings("INTERNAL:COMPETITIVE", 50, 100), builtin(effects::Competitive{}, 0.5F, 1.0F),
-         ""},
-        {"the first start's settings", settings("INTERNAL:IMMERSIVE", 80, 80), defaults, ""},
-        {"no such preset", settings("Gone", 100, 77), defaults,
+         settings_json("INTERNAL:COMPETITIVE", 50, 100),
+         ac_builtin_set(effects::Competitive{}, 0.5F, 1.0F), ""},
+        {"the first start's settings", settings_json("INTERNAL:IMMERSIVE", 80, 80), defaults, ""},
+        {"no such preset", settings_json("Gone", 100, 77), defaults,
          cannot_apply("Gone", "Unable to read content of " + (config() / "Gone.json").string())},
-        {"a preset that does not read", settings("Broken", 100, 77), defaults,
-         cannot_apply("Broken", "Invalid Json: " +
-                                    json::display(effects::parse_profile_v2(kNotAPreset).error()))},
-        {"an empty name", settings("", 100, 77), defaults,
+        {"a preset that does not read", settings_json("Broken", 100, 77), defaults,
+         cannot_apply("Broken",
+                      "Invalid Json: " +
+                          json::display(effects::parse_profile_v2(kTextThatIsNoPreset).error()))},
+        {"an empty name", settings_json("", 100, 77), defaults,
          cannot_apply("", "Invalid name: the name is empty")},
-        {"a name that leaves the folder", settings("../config/Quiet", 100, 77), defaults,
+        {"a name that leaves the folder", settings_json("../config/Quiet", 100, 77), defaults,
          cannot_apply("../config/Quiet",
                       R"(Invalid name \"../config/Quiet\": it contains a path separator)")},
-        {"a name that would add a log line", settings("Quiet\n[forged]", 100, 77), defaults,
+        {"a name that would add a log line", settings_json("Quiet\n[forged]", 100, 77), defaults,
          cannot_apply(R"(Quiet\n[forged])",
                       R"(Invalid name \"Quiet\n[forged]\": it contains a control character)")},
-        {"a name too long for a file", settings(long_name, 100, 77), defaults,
+        {"a name too long for a file", settings_json(long_name, 100, 77), defaults,
          cannot_apply(std::string(200, 'x') + "... (10000 bytes)",
                       R"(Invalid name \")" + std::string(100, 'x') +
                           R"(\": it is longer than 100 bytes of UTF-8 text)")},
@@ -115,7 +117,7 @@ class StoredEffectSet : public SetupFixture {
 };
 
 TEST_F(StoredEffectSet, SetupPlaysTheStoredSetFromTheStartOrKeepsTheDefaultAndSaysWhy) {
-  for (const Case& c : cases()) {
+  for (const StoredCase& c : cases()) {
     SCOPED_TRACE(c.what);
     TearDownForAnotherStart();
     write_config(c.settings);
@@ -150,10 +152,10 @@ TEST_F(StoredEffectSet, ASessionStartReloadsOnlyAStoredBuiltInSet) {
     std::vector<EffectSummary> playing;
   };
   for (const SessionCase& c : std::vector<SessionCase>{
-           {settings("INTERNAL:COMPETITIVE", 50, 100), true,
+           {settings_json("INTERNAL:COMPETITIVE", 50, 100), true,
             summary(effects::default_effect_set(Game::AssettoCorsaCompetizione,
                                                 effects::Competitive{}, 48000, 0.5F, 1.0F))},
-           {settings("Night", 100, 77), false, {{"abs", {1.0F * 0.5F, 0.77F * 0.5F}}}},
+           {settings_json("Night", 100, 77), false, {{"abs", {1.0F * 0.5F, 0.77F * 0.5F}}}},
        }) {
     SCOPED_TRACE(c.settings);
     TearDownForAnotherStart();
