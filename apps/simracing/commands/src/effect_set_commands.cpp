@@ -5,8 +5,8 @@
 
 #include "command_bodies.hpp"
 #include "config_files.hpp"
-#include "effects/default_effect_sets.hpp"
 #include "effects/effect_factory.hpp"
+#include "effects/named_effect_set.hpp"
 #include "effects/preset_json.hpp"
 #include "json/quoted.hpp"
 #include "json_values.hpp"
@@ -63,16 +63,10 @@ CommandResult set_current_effect_set(const EffectSetContext& context,
         const auto folder = context.files.config_folder();
         if (!folder) return std::unexpected(std::string(kUnableToGetConfigPath));
         effect_set_log_v2->info("Going to load effects from json");
-        if (effect_set_name.find("INTERNAL:") == std::string::npos) {
-          return effects::load_custom_effect_set(*folder, effect_set_name, gain, rate);
-        }
         const telemetry::Game game =
             context.game ? context.game->get().value_or(telemetry::Game::AssettoCorsa)
                          : telemetry::Game::AssettoCorsa;
-        const effects::EffectSetKind kind = effect_set_name.find("IMMERSIVE") != std::string::npos
-                                                ? effects::EffectSetKind(effects::Immersive{})
-                                                : effects::EffectSetKind(effects::Competitive{});
-        return effects::default_effect_set(game, kind, rate, gain.seat, gain.backrest);
+        return effects::named_effect_set(*folder, effect_set_name, game, gain, rate);
       });
   if (!done) return done;
   return nlohmann::ordered_json{{"effect_set_name", effect_set_name}, {"gain", gain_value(gain)}};

@@ -7,9 +7,9 @@
 #include "effects/default_effect_sets.hpp"
 #include "effects/deferred_work.hpp"
 #include "effects/scheduler.hpp"
+#include "effects/settings_file.hpp"
 #include "logging/targets.hpp"
 #include "platform/thread_priority.hpp"
-#include "settings.hpp"
 #include "telemetry/car_state_text.hpp"
 
 namespace effects {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "effects/road_feel_effect.hpp"
+#include "effects/settings_file.hpp"
 #include "effects/wheel_slip_effect.hpp"
 #include "logging/testing/log_capture.hpp"
-#include "settings.hpp"
 #include "shared_names.hpp"
 
 #ifndef _WIN32

@@ -11,6 +11,7 @@
 #include "legacy_preset.hpp"
 #include "logging/targets.hpp"
 #include "setup/setup_task.hpp"
+#include "stored_effect_set.hpp"
 #include "telemetry_parts.hpp"
 
 namespace setup {
@@ -75,6 +76,10 @@ Result fill_slots(const SetupContext& context, const Slots& slots,
               found.seat, host, found.device, found.config, std::move(effects_app),
               telemetry.provider->subscribe_telemetry());
           log->info("Effect manager");
+          // The seat plays from the start what the settings name, as a pick on the page would.
+          apply_stored_effect_set(context.folders,
+                                  slots.game->get().value_or(telemetry::Game::AssettoCorsa), rate,
+                                  *manager);
           if (auto started = manager->start_playback(found.seat); !started) {
             log->error("Failed to start effects: {}", effects::debug(started.error()));
           } else {

@@ -168,6 +168,7 @@ TEST_F(RunSetupFailures, TheSetupLogLinesInOrder) {
             (std::vector<std::string>{
                 "Send app_state", "Setting up app", "Setting Seat", "SampleRate: 44100",
                 "Found seat: HeadPhones. Seat configuration: [Channels: 2]", "Effect manager",
+                "Stored effect set INTERNAL:IMMERSIVE with intensity seat:0.8 backrest:0.8",
                 "Started effects", "Setting up recorder", "Setup complete"}));
 }
 

@@ -1,4 +1,4 @@
-#include "settings.hpp"
+#include "effects/settings_file.hpp"
 
 #include "effects/preset_json.hpp"
 #include "platform/read_file.hpp"
