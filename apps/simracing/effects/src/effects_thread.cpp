@@ -8,6 +8,7 @@
 #include "effects/deferred_work.hpp"
 #include "effects/scheduler.hpp"
 #include "effects/settings_file.hpp"
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "platform/thread_priority.hpp"
 #include "telemetry/car_state_text.hpp"
@@ -69,13 +70,13 @@ void reload_stored_set(const EffectsThreadState& state, telemetry::Game game) {
   const auto path = state.app.settings_path();
   if (!path) {
     effects_thread_log->error("Could not find the settings at session start, effects kept: {}",
-                              path.error());
+                              json::debug_excerpt(path.error(), json::path_excerpt_bytes));
     return;
   }
   const auto settings = read_user_settings(*path);
   if (!settings) {
     effects_thread_log->error("Could not read the settings at session start, effects kept: {}",
-                              settings.error());
+                              json::debug_excerpt(settings.error(), json::path_excerpt_bytes));
     return;
   }
   const auto kind = builtin_kind(settings->effect_set_name);
