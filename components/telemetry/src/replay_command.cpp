@@ -7,8 +7,7 @@
 namespace telemetry {
 
 std::string logged_path(const std::filesystem::path& path) {
-  constexpr std::size_t kLongestLoggedPath = 4096;
-  return json::debug_excerpt(path.string(), kLongestLoggedPath);
+  return json::debug_excerpt(path.string(), json::path_excerpt_bytes);
 }
 
 std::expected<File, std::string> open_replay_file(const std::filesystem::path& path) {
