@@ -78,8 +78,11 @@ Clock::duration ReplayClock::pace(const CarState& next, Clock::time_point now) {
       std::max(previous_due_.value_or(now), now - longest_replay_catch_up);
   const Clock::time_point due = previous_due + replay_pace(held);
   previous_due_ = due;
-  const Clock::duration shortest =
-      published_apart ? TelemetryProvider::min_car_state_interval : Clock::duration::zero();
+  // Making up for lost time never brings a line held for at least the provider's minimum below
+  // that minimum: the provider would pass it over.
+  const Clock::duration shortest = held >= kMinPublishedStepMs
+                                       ? TelemetryProvider::min_car_state_interval
+                                       : Clock::duration::zero();
   return std::max(due - now, shortest);
 }
 

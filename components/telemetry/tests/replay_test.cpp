@@ -630,9 +630,13 @@ TEST(ReplayLines, ClockPacesByTheLongerOfIntervalAndStampStep) {
       {"late fetches",
        1000,
        {{3.5, 1010, 9ms}, {3.5, 1020, 8ms, 3ms}, {3.5, 1030, 9ms}, {3.5, 1040, 10ms}}},
-      {"late fetches of lines without a minimum",
+      {"late fetches of lines whose stamps stand still",
        0,
        {{16.5, 0, 16500us}, {16.5, 0, 14500us, 2ms}, {16.5, 0, 16500us}}},
+      // An interval of the minimum or more says so as well as a step does.
+      {"late fetch of a line whose interval is the minimum or more",
+       1000,
+       {{10.0, 1001, 10ms}, {10.0, 1002, 8ms, 5ms}, {3.5, 1003, 500us}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
