@@ -337,9 +337,11 @@ TEST_F(ReplayTest, StartLogNamesTheRecordingAndItsSize) {
             "StartReplayCommand { fd: EmbeddedFile(\"Engine.jsonl.gz\", " +
                 std::to_string(engine->bytes.size()) + " bytes) }");
   const fs::path path = recording("r.jsonl.gz", kAccHeader + line(sample(1)));
-  EXPECT_EQ(debug_text(file_command(path)), "StartReplayCommand { fd: File(\"" + path.string() +
-                                                "\", " + std::to_string(fs::file_size(path)) +
-                                                " bytes) }");
+  // The path in its debug form: a Windows path's backslashes come doubled.
+  std::string logged;
+  for (const char c : path.string()) logged += c == '\\' ? std::string(2, c) : std::string(1, c);
+  EXPECT_EQ(debug_text(file_command(path)), "StartReplayCommand { fd: File(\"" + logged + "\", " +
+                                                std::to_string(fs::file_size(path)) + " bytes) }");
 }
 
 TEST_F(ReplayTest, HeaderDecidesGameAndVersion) {
