@@ -3,8 +3,10 @@
 # alone. With HOME an empty folder and no XDG folder set, one start of each kind runs as its tests
 # run it: scripts/run as run_stops_everything starts it (through private_home.sh, as CTest does,
 # ended by TERM), the program under WebKitWebDriver as the window tests start it, and the program
-# under xvfb-run as the set-up tests start it. Afterwards that folder must still be empty and no
-# private home of theirs may be left in the temporary folder.
+# under xvfb-run as the set-up tests start it. Afterwards that folder must still be empty, and the
+# temporary folder, empty before, must hold none of the folders they or their tools make: a private
+# home or seat (drevane-*), an X display's authority (xvfb-run.*), a sound client's runtime folder
+# (pulse-*).
 #   tests_keep_out_of_home.sh REPOSITORY BUILD_FOLDER WINDOW_TESTS SETUP_INTEGRATION_TESTS
 set -euo pipefail
 root=$1
@@ -18,7 +20,7 @@ mkdir "$work/home" "$work/tmp"
 # The command as a test runs it on a machine whose user has a home and no XDG folders set; every
 # temporary folder goes under $work/tmp, where what is left afterwards is seen.
 as_a_test() {
-  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
+  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u XDG_RUNTIME_DIR \
     -u XDG_DOCUMENTS_DIR HOME="$work/home" TMPDIR="$work/tmp" "$@"
 }
 
@@ -41,9 +43,10 @@ if [[ -n "$left" ]]; then
   echo "$left"
   failures=$((failures + 1))
 fi
-left=$(find "$work/tmp" -mindepth 1 -maxdepth 1 -name 'drevane-*')
+left=$(find "$work/tmp" -mindepth 1 -maxdepth 1 \( -name 'drevane-*' -o -name 'xvfb-run.*' -o \
+  -name 'pulse-*' \))
 if [[ -n "$left" ]]; then
-  echo "FAIL: private homes left behind:"
+  echo "FAIL: temporary folders left behind:"
   echo "$left"
   failures=$((failures + 1))
 fi

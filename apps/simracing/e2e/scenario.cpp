@@ -25,6 +25,9 @@ using namespace std::chrono_literals;
 
 using platform::testing::read_file;
 
+// The process of WebKit's that runs the page.
+constexpr std::string_view kWebProcess = "WebKitWebProcess";
+
 std::size_t frames_in(std::chrono::milliseconds window) {
   return static_cast<std::size_t>(window.count()) * seat_capture::kCaptureRate / 1000;
 }
@@ -74,24 +77,30 @@ void Scenario::start_program() {
       << "drevane never finished its set-up";
 }
 
-bool Scenario::program_running() const {
-  const std::string program = fs::weakly_canonical(DREVANE_PROGRAM).string();
+bool Scenario::running(std::string_view name) const {
   // Environment entries end in a NUL each: the whole entry, not a prefix of another's value.
   const std::string home = std::string(1, '\0') + "HOME=" + (folder_ / "home").string() + '\0';
   for (const auto& entry : fs::directory_iterator("/proc")) {
     std::error_code error;
     const auto exe = fs::read_symlink(entry.path() / "exe", error);
-    if (error || exe.string() != program) continue;
+    if (error || exe.filename() != name) continue;
     if (('\0' + read_file(entry.path() / "environ")).find(home) != std::string::npos) return true;
   }
   return false;
 }
 
-void Scenario::restart_program() {
+void Scenario::end_program() {
   page_.reset();
   driver_.reset();
-  ASSERT_TRUE(concurrency::testing::eventually([&] { return !program_running(); }, 30s))
+  const std::string program = fs::path(DREVANE_PROGRAM).filename();
+  ASSERT_TRUE(concurrency::testing::eventually([&] { return !running(program); }, 30s))
       << "drevane did not end when its window closed";
+  // The program ends its page's web process before it exits.
+  EXPECT_FALSE(running(kWebProcess)) << "drevane left its web process behind";
+}
+
+void Scenario::restart_program() {
+  ASSERT_NO_FATAL_FAILURE(end_program());
   start_program();
 }
 
@@ -104,6 +113,8 @@ void Scenario::restart_program() {
 }
 
 void Scenario::TearDown() {
+  // The program ends while its display and seat are still there, as it does for a user.
+  if (driver_) end_program();
   if (HasFailure()) {
     constexpr std::size_t kShown = 12000;
     const auto report = [](std::string_view title, const std::string& text) {
@@ -114,7 +125,7 @@ void Scenario::TearDown() {
     if (seat_) report("sound server's log", seat_->daemon_log());
   }
   page_.reset();
-  driver_.reset();  // ends the session: the program's window closes and it exits
+  driver_.reset();
   monitor_.reset();
   seat_.reset();
   display_.reset();

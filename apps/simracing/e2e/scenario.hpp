@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -105,8 +106,11 @@ class Scenario : public ::testing::Test {
  private:
   // Starts drevane under WebKitWebDriver and waits for its page and its set-up.
   void start_program();
-  // Whether a drevane of this scenario (this home) still runs.
-  bool program_running() const;
+  // Ends the session (the window closes, the program exits) and waits for the program to end;
+  // fails when it does not, or when it leaves its page's web process behind.
+  void end_program();
+  // Whether a process of this scenario (this home) runs the executable file `name`.
+  bool running(std::string_view name) const;
 
   std::filesystem::path folder_;
   std::unique_ptr<VirtualDisplay> display_;

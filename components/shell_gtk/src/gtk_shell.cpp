@@ -4,13 +4,16 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "asset_scheme.hpp"
+#include "child_processes.hpp"
 #include "gtk_dialog_service.hpp"
 #include "json/quoted.hpp"
 #include "logging/targets.hpp"
@@ -102,6 +105,7 @@ class GtkShell final : public Shell {
     if (setup_hook_) setup_hook_(*this);
     post_to_main([this, &handler] { handler(*this, RunEvent::Ready); });
     gtk_main();
+    end_web_processes();
     handler(*this, RunEvent::Exit);
     if (restart_requested_) platform::restart_program();
     return 0;
@@ -173,6 +177,23 @@ class GtkShell final : public Shell {
     logging::targets::shell_window->info("loading the front end from {}", start);
     webkit_web_view_load_uri(view_, start.c_str());
     gtk_widget_show_all(window_);
+  }
+
+  // The page's web process ends with the program. WebKit keeps it until this process has gone;
+  // then it ends by itself, unless its main thread is busy or stuck: it then outlives the program
+  // until WebKit's own watchdog ends it, 10 s later. With the window gone it has nothing left to
+  // do: it gets TERM, and KILL if it is still there a second later.
+  static void end_web_processes() {
+    constexpr std::string_view kWebProcess = "WebKitWebProcess";
+    const auto ended = end_children(children_running(kWebProcess), kWebProcess,
+                                    std::chrono::seconds(1), std::chrono::seconds(2));
+    logging::Target& log = logging::targets::shell_window;
+    if (!ended.killed.empty()) {
+      log->warn("killed {} web process(es) still running 1 s after TERM", ended.killed.size());
+    }
+    if (!ended.left.empty()) {
+      log->error("{} web process(es) still run 2 s after KILL", ended.left.size());
+    }
   }
 
   bool page_is_ours() const {

@@ -80,7 +80,10 @@ void VirtualSeat::plug_seat() {
 
 std::string VirtualSeat::daemon_log() const {
   std::ifstream file(folder_ / "daemon.log");
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // The script adds a line saying how the daemon ended once it has; until then it still runs.
+  if (!std::filesystem::exists(folder_ / "daemon.ended")) log += "virtual-seat: the daemon runs\n";
+  return log;
 }
 
 }  // namespace seat_capture

@@ -65,6 +65,11 @@ class DrevaneStart : public ::testing::Test {
            " PULSE_SERVER=unix:" + quoted(folder_ / "pulse" / "pulse" / "native") +
            " SDL_AUDIODRIVER=pulseaudio";
   }
+  // The program's virtual display. Its group is ended by a signal, after which xvfb-run cannot
+  // remove a temporary folder of its own: the Xauthority file is kept in the test's folder.
+  std::string virtual_display() const {
+    return "xvfb-run -a -f " + quoted(folder_ / "Xauthority") + " ";
+  }
   void TearDown() override {
     run(std::string(VIRTUAL_SEAT) + " stop " + quoted(folder_ / "pulse") + " >/dev/null 2>&1");
     fs::remove_all(folder_);
@@ -76,9 +81,8 @@ class DrevaneStart : public ::testing::Test {
 TEST_F(DrevaneStart, ReachesSetupWritesTheDefaultFilesAndStreamsTheGame) {
   const fs::path log = folder_ / "drevane.log";
   const auto started = std::chrono::steady_clock::now();
-  Background drevane("env " + environment() +
-                         " DREVANE_LOG=info,app_lib::events=trace xvfb-run -a " + DREVANE +
-                         " >/dev/null 2>" + quoted(log),
+  Background drevane("env " + environment() + " DREVANE_LOG=info,app_lib::events=trace " +
+                         virtual_display() + DREVANE + " >/dev/null 2>" + quoted(log),
                      folder_ / "drevane.pid");
   const auto logged = [&](const std::string& text) {
     return read_file(log).find(text) != std::string::npos;
@@ -125,9 +129,9 @@ class DrevaneWithoutSeat : public DrevaneStart {
 TEST_F(DrevaneWithoutSeat, TheSearchLinesReachAFileAsTheyAreWritten) {
   const fs::path out = folder_ / "drevane.out";
   const fs::path log = folder_ / "drevane.log";
-  Background drevane(
-      "env " + environment() + " xvfb-run -a " + DREVANE + " >" + quoted(out) + " 2>" + quoted(log),
-      folder_ / "drevane.pid");
+  Background drevane("env " + environment() + " " + virtual_display() + DREVANE + " >" +
+                         quoted(out) + " 2>" + quoted(log),
+                     folder_ / "drevane.pid");
   ASSERT_TRUE(concurrency::testing::eventually(
       [&] { return read_file(log).find("Setup failed: NoDeviceFoundError") != std::string::npos; },
       30s))

@@ -14,7 +14,8 @@ inline constexpr std::string_view kChannelMap8 =
 inline constexpr std::string_view kChannelMap2 = "front-left,front-right";
 
 // A private PulseAudio daemon with one null sink (or none), started by scripts/virtual-seat in a
-// fresh runtime folder, and stopped (folder removed) when the object goes. While it lives, this
+// fresh runtime folder (in a session of its own, without real-time scheduling), and stopped
+// (folder removed) when the object goes. While it lives, this
 // process points its sound clients (SDL included) at it through XDG_RUNTIME_DIR and PULSE_SERVER.
 class VirtualSeat {
  public:
@@ -34,7 +35,8 @@ class VirtualSeat {
   void unplug();
   // Adds the 8-channel seat's sink, as when it is plugged in.
   void plug_seat();
-  // What the daemon has logged so far, for a failed test's report.
+  // What the daemon has logged so far, for a failed test's report, ending with how it ended (an
+  // exit status or a signal) or that it still runs.
   std::string daemon_log() const;
 
  private:

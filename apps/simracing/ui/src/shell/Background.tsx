@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type SyntheticEvent } from 'react';
 import { useRouterState } from '@tanstack/react-router';
 import { images, showsLogo } from '../brand';
 import { backgroundFor } from '../logic/background';
@@ -63,17 +63,48 @@ function EffectsViewBackground({ animation }: { animation: keyof typeof effectsA
   return <DrawingWithZones src={effectsAnimations[animation] + suffix} view={view} zones={zones} />;
 }
 
-/** The tour's background video: looping, muted, from the start. */
+/**
+ * How long before its end the tour video starts again. The web view's player reports the time
+ * about every 250 ms, and without the loop attribute it stands still at the end of a blob: video
+ * without an "ended" event.
+ */
+export const RESTART_BEFORE_END_S = 0.5;
+
+/**
+ * Plays the tour video: without the loop attribute the web view's player does not start a blob:
+ * video on its own (its autoplay waits for more data than it reports).
+ */
+function play(event: SyntheticEvent<HTMLVideoElement>) {
+  event.currentTarget.play().catch((error: unknown) => console.error('the tour video did not play:', error));
+}
+
+/**
+ * The tour's background video: muted, from the start, looped by the page with a new video element
+ * for each round. Neither the loop attribute nor a seek back to the start: the window draws
+ * without compositing, so each frame of the video waits for the page's thread to draw it, and a
+ * seek waits for the frames on their way; a seek under way when the page's thread pauses or
+ * removes the video (leaving the tour) then waits for that thread while it waits for the seek, and
+ * the page stops for good (seen on a busy two-core machine). A video that only plays and goes
+ * never seeks.
+ */
 function OnBoardingVideo() {
   const src = useBlobUrl(images.onboardingVideo);
+  const [round, setRound] = useState(0);
   if (!src) return null;
+  const next = () => setRound((current) => current + 1);
   return (
     <video
+      key={round}
       src={src}
       autoPlay
-      loop
       muted
       playsInline
+      onCanPlay={play}
+      onTimeUpdate={(event) => {
+        const video = event.currentTarget;
+        if (video.duration - video.currentTime < RESTART_BEFORE_END_S) next();
+      }}
+      onEnded={next}
       className="pointer-events-none absolute inset-0 h-full w-full object-cover"
       data-testid="background-video"
     />

@@ -4,6 +4,7 @@ import { GameIDProvider, useGameId, GAME_POLL_MS } from '../stores/gameId';
 import { installFakeBridge } from '../testing/installFake';
 import { renderApp } from '../testing/renderApp';
 import { RECONNECTING_MS } from './ManageConnection';
+import { RESTART_BEFORE_END_S } from './Background';
 import { SHOW_ONBOARDING } from '../storage';
 import type { ProfileV2 } from '../types';
 
@@ -117,6 +118,44 @@ describe('connection badge', () => {
     renderApp('/');
     await settle(() => screen.queryByRole('button', { name: 'Menu' }));
     expect(screen.queryByTestId('connection-badge')).toBeNull();
+  });
+});
+
+describe('tour video', () => {
+  it('is played and looped by the page with a new element each round, never by a seek', async () => {
+    installFakeBridge();
+    // jsdom fetches no files, makes no blob: addresses and plays no media.
+    vi.stubGlobal('fetch', vi.fn(async () => ({ ok: true, blob: async () => new Blob(['video']) })));
+    const { createObjectURL, revokeObjectURL } = URL;
+    URL.createObjectURL = () => 'blob:tour';
+    URL.revokeObjectURL = () => {};
+    const play = vi.spyOn(HTMLMediaElement.prototype, 'play').mockResolvedValue();
+    const { unmount } = renderApp('/');
+    try {
+      const first = await settle(() => screen.queryByTestId('background-video') as HTMLVideoElement | null);
+      expect(first).not.toHaveAttribute('loop');
+      play.mockClear();
+      fireEvent.canPlay(first);
+      expect(play).toHaveBeenCalledTimes(1);
+
+      let time = 4 - RESTART_BEFORE_END_S - 0.1;
+      Object.defineProperty(first, 'duration', { value: 4 });
+      Object.defineProperty(first, 'currentTime', { get: () => time, set: () => expect.fail('sought') });
+      fireEvent.timeUpdate(first);
+      expect(screen.getByTestId('background-video')).toBe(first);
+      time = 4 - RESTART_BEFORE_END_S + 0.1;
+      fireEvent.timeUpdate(first);
+      const second = screen.getByTestId('background-video');
+      expect(second).not.toBe(first);
+      expect(second).toHaveAttribute('src', 'blob:tour');
+      fireEvent.ended(second);
+      expect(screen.getByTestId('background-video')).not.toBe(second);
+    } finally {
+      unmount();
+      play.mockRestore();
+      Object.assign(URL, { createObjectURL, revokeObjectURL });
+      vi.unstubAllGlobals();
+    }
   });
 });
 

@@ -20,6 +20,12 @@ void use_private_home(const fs::path& home) {
     fs::create_directories(home / folder);
     setenv(variable, (home / folder).c_str(), 1);
   }
+  // A runtime folder is the user's alone. Without one, a sound client (the program's audio host)
+  // makes a pulse-XXXXXXXXXXXX folder in the temporary folder and leaves it there.
+  const fs::path runtime = home / ".runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 }  // namespace platform::testing
