@@ -25,22 +25,19 @@ std::expected<void, FileWriteError> write_into_place(const std::filesystem::path
                                                      std::string_view bytes, Placing placing) {
   for (int attempt = 1;; ++attempt) {
     const std::filesystem::path temporary = random_temporary_beside(target);
-    // Held until it is in place or removed again, so that no sweep of stale files takes it.
+    // Held until it is in place or removed again, so that no sweep of stale files takes it; a
+    // failed write leaves nothing of ours at `temporary`.
     auto written = atomic_file_steps::write_new_file(temporary, bytes);
-    if (!written && written.error().stage == FileWriteError::Stage::Create) {
-      // Nothing of ours is at `temporary`: nothing to remove.
-      if (written.error().exists && attempt < kNameAttempts) continue;
-      written.error().exists = false;  // a taken temporary name says nothing about the target
+    if (!written) {
+      if (written.error().stage == FileWriteError::Stage::Create) {
+        if (written.error().exists && attempt < kNameAttempts) continue;
+        written.error().exists = false;  // a taken temporary name says nothing about the target
+      }
       return std::unexpected(std::move(written.error()));
     }
-    std::expected<void, FileWriteError> done;
-    if (written) {
-      done = atomic_file_steps::move_into_place(temporary, target, placing);
-    } else {
-      done = std::unexpected(std::move(written.error()));
-    }
+    auto done = atomic_file_steps::move_into_place(temporary, target, placing);
     if (!done) {
-      // The write already failed; a temporary file that cannot be removed either changes nothing
+      // The move already failed; a temporary file that cannot be removed either changes nothing
       // in what the caller is told.
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);

@@ -2,6 +2,7 @@
 
 // The steps of platform/atomic_file.hpp that differ by system (src/posix, src/win32).
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string_view>
@@ -12,24 +13,23 @@
 namespace platform::atomic_file_steps {
 
 // Holds a file that write_new_file made for as long as it lives, so that a sweep of stale files
-// (remove_stale_files) keeps the file: on POSIX its descriptor, locked; on Windows nothing, as the
-// file is held open without sharing only while it is written.
+// (remove_stale_files) keeps the file: on POSIX its descriptor, locked; on Windows its handle, open
+// with no sharing but for its removal or new name.
 class FileHold {
  public:
-  FileHold() = default;
-  explicit FileHold(int descriptor) : descriptor_(descriptor) {}
-  FileHold(FileHold&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  explicit FileHold(std::intptr_t handle) : handle_(handle) {}
+  FileHold(FileHold&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
   FileHold& operator=(FileHold&&) = delete;
   ~FileHold();
 
  private:
-  int descriptor_ = -1;
+  std::intptr_t handle_;  // a descriptor or a HANDLE; -1 once moved from
 };
 
 // Creates `path` exclusively and writes `bytes` to it, flushed to disk; the file stays held until
 // the FileHold goes. A failure to create is Stage::Create, with `exists` when something is at
 // `path` already or a sweep of stale files took the new file before it was held (the sweep removes
-// it); any later failure is Stage::Write and leaves the file for the caller to remove.
+// it); any later failure is Stage::Write, and the file is removed.
 std::expected<FileHold, FileWriteError> write_new_file(const std::filesystem::path& path,
                                                        std::string_view bytes);
 

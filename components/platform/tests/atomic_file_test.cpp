@@ -179,6 +179,25 @@ TEST_F(AtomicFile, ConcurrentWritersAndAReaderNeverSeeAPartialFile) {
   EXPECT_TRUE(whole.contains(left.at("preset.json")));
 }
 
+// A sweep never takes the temporary file of a write going on (at most the empty file just made,
+// before it is held, which the write then makes anew): every write succeeds, and no temporary file
+// is left.
+TEST_F(AtomicFile, WritesGoingOnOutlastSweeps) {
+  std::atomic<bool> writing = true;
+  std::thread sweeper([&] {
+    while (writing) remove_stale_temporary_files(folder_);
+  });
+  int failures = 0;
+  for (int i = 0; i < 150; ++i) {
+    if (!replace_file(folder_ / "settings.json", "settings " + std::to_string(i))) ++failures;
+  }
+  writing = false;
+  sweeper.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(folder_content(),
+            (std::map<std::string, std::string>{{"settings.json", "settings 149"}}));
+}
+
 // A temporary name fits wherever its target's name fits: the target's name is cut to make room
 // for the dot and the suffix, and only between two characters.
 TEST(TemporaryName, StaysWithinTheLongestNameAndCutsBetweenCharacters) {
@@ -353,25 +372,6 @@ TEST_F(AtomicFile, AStaleFileSweepRemovesOnlyUnheldTemporaryFilesOfTheirNaming) 
   // A folder that is not there has nothing to remove.
   const auto none = remove_stale_temporary_files(folder_ / "missing");
   EXPECT_TRUE(none.removed.empty() && none.failures.empty());
-}
-
-// A sweep never takes the temporary file of a write going on (at most the empty file just made,
-// before it is held, which the write then makes anew): every write succeeds, and no temporary file
-// is left.
-TEST_F(AtomicFile, WritesGoingOnOutlastSweeps) {
-  std::atomic<bool> writing = true;
-  std::thread sweeper([&] {
-    while (writing) remove_stale_temporary_files(folder_);
-  });
-  int failures = 0;
-  for (int i = 0; i < 150; ++i) {
-    if (!replace_file(folder_ / "settings.json", "settings " + std::to_string(i))) ++failures;
-  }
-  writing = false;
-  sweeper.join();
-  EXPECT_EQ(failures, 0);
-  EXPECT_EQ(folder_content(),
-            (std::map<std::string, std::string>{{"settings.json", "settings 149"}}));
 }
 
 #endif

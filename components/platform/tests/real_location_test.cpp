@@ -21,6 +21,7 @@ class RealLocation : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("drevane-real-location-" + std::to_string(random()));
     fs::create_directories(root_ / "data" / "config");
     fs::create_directories(root_ / "outside");
+    root_ = fs::canonical(root_);  // the temporary folder may itself be reached through a link
   }
   void TearDown() override { fs::remove_all(root_); }
 

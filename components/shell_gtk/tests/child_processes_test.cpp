@@ -90,6 +90,10 @@ TEST_F(Children, OnlyThoseRunningTheNamedFileAreFound) {
 
   EXPECT_EQ(children_running("WebProcessStandIn"), std::vector<pid_t>{web});
   EXPECT_TRUE(children_running("WebProcessStand").empty());
+
+  // A program whose file was replaced while it runs (an upgrade) is still found.
+  fs::remove(folder_ / "WebProcessStandIn");
+  EXPECT_EQ(children_running("WebProcessStandIn"), std::vector<pid_t>{web});
 }
 
 TEST_F(Children, TermEndsThemAndKillEndsThoseThatIgnoreIt) {
@@ -97,17 +101,23 @@ TEST_F(Children, TermEndsThemAndKillEndsThoseThatIgnoreIt) {
   const pid_t ending = start("WebProcessStandIn", "/bin/sh", {"-c", "while :; do sleep 1; done"});
   const pid_t stuck =
       start("WebProcessStandIn", "/bin/sh", {"-c", "trap '' TERM; while :; do sleep 1; done"});
+  const pid_t other = sleeping("Other", "60");
   ASSERT_TRUE(concurrency::testing::eventually([&] { return ignores_term(stuck); }));
-  const auto children = children_running("WebProcessStandIn");
-  ASSERT_EQ(children.size(), 2u);
+  ASSERT_EQ(children_running("WebProcessStandIn").size(), 2u);
 
-  const auto ended = end_children(children, "WebProcessStandIn", 1s, 10s);
+  // TERM is enough for the first, however long it takes on a busy machine; a process that is no
+  // child running the program is left alone.
+  auto ended = end_children({ending, other}, "WebProcessStandIn", 60s, 10s);
+  EXPECT_TRUE(ended.killed.empty());
+  EXPECT_TRUE(ended.left.empty());
+  const int ending_status = reap(ending);
+  EXPECT_TRUE(WIFSIGNALED(ending_status) && WTERMSIG(ending_status) == SIGTERM);
+  EXPECT_EQ(waitpid(other, nullptr, WNOHANG), 0);
+
+  ended = end_children({stuck}, "WebProcessStandIn", 100ms, 10s);
   EXPECT_EQ(ended.killed, std::vector<pid_t>{stuck});
   EXPECT_TRUE(ended.left.empty());
   EXPECT_TRUE(children_running("WebProcessStandIn").empty());
-
-  const int ending_status = reap(ending);
-  EXPECT_TRUE(WIFSIGNALED(ending_status) && WTERMSIG(ending_status) == SIGTERM);
   const int stuck_status = reap(stuck);
   EXPECT_TRUE(WIFSIGNALED(stuck_status) && WTERMSIG(stuck_status) == SIGKILL);
 }

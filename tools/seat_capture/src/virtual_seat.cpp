@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The script waits up to 10 s for a daemon to answer and 5 s for one to stop; pactl answers at
+// The script waits up to 10 s for a daemon to answer and 7 s for one to stop; pactl answers at
 // once.
 constexpr auto kScriptLimit = 30s;
 constexpr auto kPactlLimit = 10s;

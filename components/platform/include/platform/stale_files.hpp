@@ -24,4 +24,12 @@ StaleFiles remove_stale_files(const std::filesystem::path& folder,
                               const std::function<bool(std::string_view name)>& is_stale_name,
                               std::string_view what);
 
+#ifndef _WIN32
+// The writer's side: takes a file just made, open as `descriptor`, out of the sweep's reach for as
+// long as the descriptor stays open (it is locked). False when a sweep held it, or held it and
+// removed it, before this call; the sweep that holds it removes it. Where the file system has no
+// locks the file goes unlocked: a sweep cannot lock it there either, so it never removes it.
+bool hold_new_file(int descriptor);
+#endif
+
 }  // namespace platform

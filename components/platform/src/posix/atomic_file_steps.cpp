@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/stale_files.hpp"
+
 namespace platform::atomic_file_steps {
 namespace {
 
@@ -26,15 +28,6 @@ int write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
-}
-
-// Locks `fd`, a file just made, until it is closed: false when a sweep of stale files
-// (remove_stale_files) holds it, or held it and removed it, before this lock. Where the file system
-// has no locks the file goes unlocked: a sweep cannot lock it there either, so it never removes it.
-bool lock_new_file(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
 }
 
 // Whether a failed link or exclusive rename means only that the file system cannot do it (FAT and
@@ -79,7 +72,7 @@ int copy_into_new(const std::filesystem::path& from, const std::filesystem::path
 }  // namespace
 
 FileHold::~FileHold() {
-  if (descriptor_ >= 0) ::close(descriptor_);
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 std::expected<FileHold, FileWriteError> write_new_file(const std::filesystem::path& path,
@@ -89,13 +82,16 @@ std::expected<FileHold, FileWriteError> write_new_file(const std::filesystem::pa
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(error_of(FileWriteError::Stage::Create, errno));
   FileHold hold(fd);
-  if (!lock_new_file(fd)) {
+  if (!hold_new_file(fd)) {
     // The sweep that holds it removes it.
     return std::unexpected(error_of(FileWriteError::Stage::Create, EEXIST));
   }
   int code = write_all(fd, bytes);
   if (code == 0 && ::fsync(fd) != 0) code = errno;
-  if (code != 0) return std::unexpected(error_of(FileWriteError::Stage::Write, code));
+  if (code != 0) {
+    ::unlink(path.c_str());  // while it is still held
+    return std::unexpected(error_of(FileWriteError::Stage::Write, code));
+  }
   return hold;
 }
 

@@ -65,6 +65,12 @@ std::expected<bool, std::string> remove_if_stale(int folder_fd, const std::files
 
 }  // namespace
 
+bool hold_new_file(int descriptor) {
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  struct stat status {};
+  return ::fstat(descriptor, &status) == 0 && status.st_nlink > 0;
+}
+
 StaleFiles remove_stale_files(const std::filesystem::path& folder,
                               const std::function<bool(std::string_view name)>& is_stale_name,
                               std::string_view what) {

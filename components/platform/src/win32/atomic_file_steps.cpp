@@ -31,20 +31,25 @@ bool write_all(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
-FileHold::~FileHold() = default;
+FileHold::~FileHold() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
 
 std::expected<FileHold, FileWriteError> write_new_file(const std::filesystem::path& path,
                                                        std::string_view bytes) {
-  // CREATE_NEW: a new file, never an existing one.
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  // CREATE_NEW: a new file, never an existing one. Shared only for its removal and new name: a
+  // sweep of stale files cannot open it while it is held, move_into_place can.
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     return std::unexpected(error_of(FileWriteError::Stage::Create, GetLastError()));
   }
-  if (!write_all(file.get(), bytes) || !FlushFileBuffers(file.get()) || !file.close()) {
-    return std::unexpected(error_of(FileWriteError::Stage::Write, GetLastError()));
+  if (!write_all(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+    const DWORD code = GetLastError();
+    DeleteFileW(path.c_str());  // gone once the handle closes
+    return std::unexpected(error_of(FileWriteError::Stage::Write, code));
   }
-  return FileHold();
+  return FileHold(reinterpret_cast<std::intptr_t>(file.release()));
 }
 
 std::expected<void, FileWriteError> move_into_place(const std::filesystem::path& temporary,

@@ -1,7 +1,6 @@
 #include "updater/install.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,15 +32,6 @@ bool is_staged_name(std::string_view name, std::string_view target_name) {
   return name.size() == kUniqueLength && std::ranges::all_of(name, [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
          });
-}
-
-// Locks `fd`, a file just made: false when a sweep (remove_stale_updates) holds it, or held it
-// and removed it, before this lock. Where the file system has no locks the file goes unlocked: a
-// sweep cannot lock it there either, so it never removes it.
-bool lock_new_file(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
 }
 
 // Writes all of `bytes` to `fd`; the errno of the failure, or 0.
@@ -84,7 +74,7 @@ std::expected<StagedFile, std::string> StagedFile::create(const std::filesystem:
     if (fd < 0) {
       return std::unexpected("cannot write beside " + real.string() + ": " + reason(errno));
     }
-    if (lock_new_file(fd)) {
+    if (platform::hold_new_file(fd)) {
       return StagedFile(fd, std::move(temporary), std::move(real), info.st_mode & 07777);
     }
     ::close(fd);  // the sweep that holds it removes it

@@ -1,4 +1,4 @@
-import { useEffect, useState, type SyntheticEvent } from 'react';
+import { useEffect, useRef, useState, type SyntheticEvent } from 'react';
 import { useRouterState } from '@tanstack/react-router';
 import { images, showsLogo } from '../brand';
 import { backgroundFor } from '../logic/background';
@@ -79,21 +79,41 @@ function play(event: SyntheticEvent<HTMLVideoElement>) {
 }
 
 /**
+ * Gives the media player of a video that is no longer shown back at once: a removed element keeps
+ * its player, with the player's threads and buffers, until it is collected, and a page that
+ * allocates as little as the tour's is collected seldom (a player every round piled up, about 20
+ * threads and 20 MB a minute).
+ */
+function release(video: HTMLVideoElement) {
+  video.pause();
+  video.removeAttribute('src');
+  video.load();
+}
+
+/**
  * The tour's background video: muted, from the start, looped by the page with a new video element
- * for each round. Neither the loop attribute nor a seek back to the start: the window draws
- * without compositing, so each frame of the video waits for the page's thread to draw it, and a
- * seek waits for the frames on their way; a seek under way when the page's thread pauses or
- * removes the video (leaving the tour) then waits for that thread while it waits for the seek, and
- * the page stops for good (seen on a busy two-core machine). A video that only plays and goes
- * never seeks.
+ * for each round, the last one's player given back. Neither the loop attribute nor a seek back to
+ * the start: the window draws without compositing, so each frame of the video waits for the
+ * page's thread to draw it, and a seek waits for the frames on their way; a seek under way when
+ * the page's thread pauses or removes the video (leaving the tour) then waits for that thread
+ * while it waits for the seek, and the page stops for good (seen on a busy two-core machine). A
+ * video that only plays and goes never seeks.
  */
 function OnBoardingVideo() {
   const src = useBlobUrl(images.onboardingVideo);
   const [round, setRound] = useState(0);
+  const video = useRef<HTMLVideoElement>(null);
+  useEffect(() => {
+    const shown = video.current;
+    return () => {
+      if (shown) release(shown);
+    };
+  }, [round, src]);
   if (!src) return null;
   const next = () => setRound((current) => current + 1);
   return (
     <video
+      ref={video}
       key={round}
       src={src}
       autoPlay

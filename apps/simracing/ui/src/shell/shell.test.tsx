@@ -122,7 +122,7 @@ describe('connection badge', () => {
 });
 
 describe('tour video', () => {
-  it('is played and looped by the page with a new element each round, never by a seek', async () => {
+  it('is played and looped by the page with a new element each round, never by a seek, each player given back', async () => {
     installFakeBridge();
     // jsdom fetches no files, makes no blob: addresses and plays no media.
     vi.stubGlobal('fetch', vi.fn(async () => ({ ok: true, blob: async () => new Blob(['video']) })));
@@ -130,7 +130,12 @@ describe('tour video', () => {
     URL.createObjectURL = () => 'blob:tour';
     URL.revokeObjectURL = () => {};
     const play = vi.spyOn(HTMLMediaElement.prototype, 'play').mockResolvedValue();
+    const unloaded: HTMLMediaElement[] = [];
+    const load = vi.spyOn(HTMLMediaElement.prototype, 'load').mockImplementation(function (this: HTMLMediaElement) {
+      if (!this.hasAttribute('src')) unloaded.push(this);
+    });
     const { unmount } = renderApp('/');
+    let shown = true;
     try {
       const first = await settle(() => screen.queryByTestId('background-video') as HTMLVideoElement | null);
       expect(first).not.toHaveAttribute('loop');
@@ -148,11 +153,21 @@ describe('tour video', () => {
       const second = screen.getByTestId('background-video');
       expect(second).not.toBe(first);
       expect(second).toHaveAttribute('src', 'blob:tour');
+      await settle(() => (unloaded.length > 0 ? unloaded : null));
+      expect(unloaded).toEqual([first]);
       fireEvent.ended(second);
-      expect(screen.getByTestId('background-video')).not.toBe(second);
-    } finally {
+      const third = screen.getByTestId('background-video');
+      expect(third).not.toBe(second);
+      await settle(() => (unloaded.length > 1 ? unloaded : null));
+      expect(unloaded).toEqual([first, second]);
+      // Leaving the tour lets the last one go too.
       unmount();
+      shown = false;
+      expect(unloaded).toEqual([first, second, third]);
+    } finally {
+      if (shown) unmount();
       play.mockRestore();
+      load.mockRestore();
       Object.assign(URL, { createObjectURL, revokeObjectURL });
       vi.unstubAllGlobals();
     }

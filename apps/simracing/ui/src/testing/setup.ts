@@ -25,3 +25,6 @@ globalThis.ResizeObserver ??= NoResizeObserver as unknown as typeof ResizeObserv
 Element.prototype.scrollIntoView ??= () => {};
 Element.prototype.hasPointerCapture ??= () => false;
 Element.prototype.releasePointerCapture ??= () => {};
+// ... nor media: a video let go of is paused and unloaded.
+HTMLMediaElement.prototype.pause = () => {};
+HTMLMediaElement.prototype.load = () => {};
