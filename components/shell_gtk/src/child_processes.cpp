@@ -2,7 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,7 +65,7 @@ class PinnedChild {
   pid_t pid() const { return pid_; }
   int descriptor() const { return descriptor_; }
   // An ended process (reaped or not) takes no signal; that is no error here.
-  void signal(int number) const { pidfd_send_signal(descriptor_, number, nullptr, 0); }
+  void signal(int number) const { syscall(SYS_pidfd_send_signal, descriptor_, number, nullptr, 0); }
 
  private:
   pid_t pid_;
@@ -77,7 +77,8 @@ class PinnedChild {
 std::vector<PinnedChild> pin(const std::vector<pid_t>& children, std::string_view program) {
   std::vector<PinnedChild> pinned;
   for (const pid_t pid : children) {
-    const int descriptor = pidfd_open(pid, 0);
+    // Through syscall(): this C library's header declares its wrapper without C linkage.
+    const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (descriptor < 0) continue;
     PinnedChild child(pid, descriptor);
     if (running_child(pid, program)) pinned.push_back(std::move(child));
