@@ -79,10 +79,18 @@ function play(event: SyntheticEvent<HTMLVideoElement>) {
 }
 
 /**
- * Gives the media player of a video that is no longer shown back at once: a removed element keeps
- * its player, with the player's threads and buffers, until it is collected, and a page that
- * allocates as little as the tour's is collected seldom (a player every round piled up, about 20
- * threads and 20 MB a minute).
+ * How long a removed tour video is left before its media player is given back: by then the web
+ * view has paused it. A player torn down while its video still plays can leave the page's thread
+ * waiting for good (the frames on their way wait for that thread to draw them): seen on leaving
+ * the tour on a busy two-core machine.
+ */
+export const RELEASE_AFTER_MS = 1000;
+
+/**
+ * Gives the media player of a video that is no longer shown back: a removed element keeps its
+ * player, with the player's threads and buffers, until it is collected, and a page that allocates
+ * as little as the tour's is collected seldom (a player every round piled up, about 20 threads and
+ * 20 MB a minute).
  */
 function release(video: HTMLVideoElement) {
   video.pause();
@@ -92,7 +100,7 @@ function release(video: HTMLVideoElement) {
 
 /**
  * The tour's background video: muted, from the start, looped by the page with a new video element
- * for each round, the last one's player given back. Neither the loop attribute nor a seek back to
+ * for each round, the last one's player given back once it has stopped. Neither the loop attribute nor a seek back to
  * the start: the window draws without compositing, so each frame of the video waits for the
  * page's thread to draw it, and a seek waits for the frames on their way; a seek under way when
  * the page's thread pauses or removes the video (leaving the tour) then waits for that thread
@@ -106,7 +114,7 @@ function OnBoardingVideo() {
   useEffect(() => {
     const shown = video.current;
     return () => {
-      if (shown) release(shown);
+      if (shown) setTimeout(() => release(shown), RELEASE_AFTER_MS);
     };
   }, [round, src]);
   if (!src) return null;

@@ -4,7 +4,7 @@ import { GameIDProvider, useGameId, GAME_POLL_MS } from '../stores/gameId';
 import { installFakeBridge } from '../testing/installFake';
 import { renderApp } from '../testing/renderApp';
 import { RECONNECTING_MS } from './ManageConnection';
-import { RESTART_BEFORE_END_S } from './Background';
+import { RELEASE_AFTER_MS, RESTART_BEFORE_END_S } from './Background';
 import { SHOW_ONBOARDING } from '../storage';
 import type { ProfileV2 } from '../types';
 
@@ -153,16 +153,20 @@ describe('tour video', () => {
       const second = screen.getByTestId('background-video');
       expect(second).not.toBe(first);
       expect(second).toHaveAttribute('src', 'blob:tour');
-      await settle(() => (unloaded.length > 0 ? unloaded : null));
+      // Given back once the web view has paused it, not while it may still play.
+      await advance(RELEASE_AFTER_MS - 10);
+      expect(unloaded).toEqual([]);
+      await advance(10);
       expect(unloaded).toEqual([first]);
       fireEvent.ended(second);
       const third = screen.getByTestId('background-video');
       expect(third).not.toBe(second);
-      await settle(() => (unloaded.length > 1 ? unloaded : null));
+      await advance(RELEASE_AFTER_MS);
       expect(unloaded).toEqual([first, second]);
       // Leaving the tour lets the last one go too.
       unmount();
       shown = false;
+      await advance(RELEASE_AFTER_MS);
       expect(unloaded).toEqual([first, second, third]);
     } finally {
       if (shown) unmount();
