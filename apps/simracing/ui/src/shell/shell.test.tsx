@@ -113,6 +113,22 @@ describe('connection badge', () => {
     expect(screen.getByRole('button', { name: 'Reconnect' })).toBeEnabled();
   });
 
+  it('shows the red unplugged icon after an unplug even when the pointer was over it as the seat connected', async () => {
+    localStorage.setItem(SHOW_ONBOARDING, 'false');
+    const fake = installFakeBridge();
+    renderApp('/support/');
+    const badge = await settle(() => screen.queryByTestId('connection-badge'));
+    const icon = () => badge.querySelector('[data-icon]')?.getAttribute('data-icon');
+    expect(icon()).toBe('glow');
+    fireEvent.mouseEnter(screen.getByRole('button', { name: 'Reconnect' }));
+    expect(icon()).toBe('hover');
+    // The button goes while the pointer is over it: it never sees the pointer leave.
+    await act(async () => fake.emit('is_connected', true));
+    expect(icon()).toBe('connected');
+    await act(async () => fake.emit('is_connected', false));
+    expect(icon()).toBe('glow');
+  });
+
   it('is hidden on the first step of the tour', async () => {
     installFakeBridge();
     renderApp('/');
