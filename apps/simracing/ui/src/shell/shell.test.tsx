@@ -363,14 +363,41 @@ describe('home page', () => {
     );
   });
 
-  it('logs a failed load of the presets as "Error loading profiles: " and shows an empty list', async () => {
+  it('logs a failed load of the presets as "Error loading profiles: ", shows an empty list and keeps the stored pick', async () => {
     localStorage.setItem('active_effect_set', 'Custom');
+    localStorage.setItem('profile_name', 'Sprint');
     const fake = installFakeBridge();
     fake.reject('load_profiles', 'Unable to get config path');
+    fake.answer('load_effect_settings', { effectSetName: 'Sprint', gain: { seat: 50, backrest: 50 } });
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     renderApp('/');
     await home();
+    await advance(0);
     expect(error).toHaveBeenCalledWith('Error loading profiles: ', 'Unable to get config path');
     expect(screen.getByTestId('preset-list')).toBeEmptyDOMElement();
+    expect(fake.callsOf('save_effect_settings')).toEqual([]);
+    expect(localStorage.getItem('profile_name')).toBe('Sprint');
+  });
+
+  it('changes nothing stored when the presets cannot be listed again after a delete', async () => {
+    localStorage.setItem('active_effect_set', 'Custom');
+    localStorage.setItem('profile_name', 'Sprint');
+    const fake = installFakeBridge();
+    fake.answer('load_profiles', [preset('Sprint'), preset('Drift')]);
+    fake.answer('load_effect_settings', { effectSetName: 'Sprint', gain: { seat: 50, backrest: 50 } });
+    fake.answer('delete_profile', () => {
+      fake.reject('load_profiles', 'Unable to get config path');
+      return null;
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    renderApp('/');
+    await home();
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await act(async () => fireEvent.click(screen.getByText('Yes')));
+    await advance(0);
+    expect(fake.callsOf('load_profiles')).toHaveLength(2);
+    expect(fake.callsOf('save_effect_settings')).toEqual([]);
+    expect(localStorage.getItem('profile_name')).toBe('Sprint');
+    expect(screen.getByTestId('preset-info')).toHaveTextContent('Sprint');
   });
 });
