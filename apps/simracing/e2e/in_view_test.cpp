@@ -1,8 +1,9 @@
 // What the user sees in the real window: each start lands on its page (the tour on the first, the
 // home page on the next), the tour's first card and the cards beside the home page's panel stand
 // inside the window at its default size and smaller ones down to its minimum, and the tour's video
-// plays with the media plugins installed beside the web view.
+// plays with the media plugins installed beside the web view, round after round.
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -19,12 +20,14 @@ constexpr std::array kDefaultDownToMinimum{WindowSize{1360, 1285}, WindowSize{13
 
 class InView : public Scenario {
  protected:
-  // Waits until the tour's video plays: a frame to show, its time moving on, no error.
+  // Waits until the tour's video plays: a frame to show, its time moving on, no error; then until
+  // its next round plays, in the new video element the page loops it with.
   ::testing::AssertionResult video_plays() {
     const auto ready = page().wait_for(R"JS(
       const video = document.querySelector('video');
       if (!video) return false;
       if (video.error) return { error: video.error.code, message: video.error.message };
+      window.__e2e_first_video = video;
       return video.readyState >= 2 ? { time: video.currentTime, source: video.currentSrc } : false;
     )JS");
     if (!ready) return ::testing::AssertionFailure() << "no frame of the video: " << ready.error();
@@ -37,6 +40,19 @@ class InView : public Scenario {
     )JS",
                                        {(*ready)["time"]});
     if (!moved) return ::testing::AssertionFailure() << "the video stands still: " << moved.error();
+    // A round lasts about 3.5 s.
+    const auto next_round = page().wait_for(R"JS(
+      const video = document.querySelector('video');
+      if (video?.error) return { error: video.error.code, message: video.error.message };
+      return video !== null && video !== window.__e2e_first_video && video.currentTime > 0;
+    )JS",
+                                            nlohmann::json::array(), std::chrono::seconds(15));
+    if (!next_round) {
+      return ::testing::AssertionFailure() << "no next round of the video: " << next_round.error();
+    }
+    if (next_round->contains("error")) {
+      return ::testing::AssertionFailure() << "the next round failed: " << next_round->dump();
+    }
     return ::testing::AssertionSuccess();
   }
 

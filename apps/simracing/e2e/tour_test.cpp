@@ -33,14 +33,28 @@ class TourWithSeatBoard : public Scenario {
     unsetenv("LD_PRELOAD");
   }
 
-  // Waits until the card of `step` stands still (its entrance over) with its drawings loaded.
+  // Waits until the card of `step` stands still (its entrance over) with the tour's drawings and
+  // the background's loaded and decoded: the background's chair is a new picture from the second
+  // step on, and a picture not yet decoded has no size or reads transparent.
   ::testing::AssertionResult shows_step(int step) {
     return page().wait_until(R"JS(
       const card = document.querySelector('[data-testid=OnBoardingPage] [role=dialog]');
       if (!card || card.querySelector('header span')?.textContent !== `${arguments[0]}/5`) return false;
-      const images = [...document.querySelectorAll('[data-testid=OnBoardingPage] img')];
-      return card.getAnimations().every((a) => a.playState === 'finished') &&
-          images.every((img) => img.complete);
+      const images = [...document.querySelectorAll('[data-testid=OnBoardingPage] img, [data-background] img')];
+      // Each picture's decoding, started once per element and source.
+      const decodes = (window.__e2e_decodes ??= new WeakMap());
+      const decoded = (img) => {
+        if (!img.complete || img.naturalWidth === 0) return false;
+        const seen = decodes.get(img);
+        if (seen?.src === img.src) return seen.done;
+        const decoding = { src: img.src, done: false };
+        decodes.set(img, decoding);
+        img.decode().then(() => { decoding.done = true; },
+                          () => { if (decodes.get(img) === decoding) decodes.delete(img); });
+        return false;
+      };
+      return images.map(decoded).every(Boolean) &&
+          card.getAnimations().every((a) => a.playState === 'finished');
     )JS",
                              {step});
   }
@@ -48,7 +62,7 @@ class TourWithSeatBoard : public Scenario {
   // The card wholly inside the window, no drawing of the tour over it, from the second step on
   // the card and the tour's drawings left of where the background's chair is drawn (its first
   // opaque column), and a page that does not scroll.
-  ::testing::AssertionResult card_whole() {
+  ::testing::AssertionResult card_whole(int step) {
     const auto seen = page().run(R"JS(
       const box = (el) => el.getBoundingClientRect();
       const card = box(document.querySelector('[data-testid=OnBoardingPage] [role=dialog]'));
@@ -65,6 +79,7 @@ class TourWithSeatBoard : public Scenario {
         }
       }
       const chair = document.querySelector('[data-background=chair] img');
+      if (arguments[0] >= 2 && !chair) problems.push('no chair drawn');
       if (chair) {
         const canvas = document.createElement('canvas');
         canvas.width = chair.naturalWidth;
@@ -92,7 +107,8 @@ class TourWithSeatBoard : public Scenario {
         problems.push(`the page scrolls: ${root.scrollWidth}x${root.scrollHeight}`);
       }
       return problems;
-    )JS");
+    )JS",
+                                 {step});
     if (!seen) return ::testing::AssertionFailure() << seen.error();
     if (!seen->empty()) return ::testing::AssertionFailure() << seen->dump();
     return ::testing::AssertionSuccess();
@@ -111,7 +127,7 @@ class TourWithSeatBoard : public Scenario {
       SCOPED_TRACE(size.name());
       ASSERT_TRUE(resize_window(size));
       ASSERT_TRUE(shows_step(1));
-      EXPECT_TRUE(card_whole());
+      EXPECT_TRUE(card_whole(1));
       screenshot("tour-" + size.name() + "-step1");
       ASSERT_TRUE(page().click_with_pointer("Test connection"));
 
@@ -119,14 +135,14 @@ class TourWithSeatBoard : public Scenario {
         SCOPED_TRACE("step " + std::to_string(step));
         const std::string next = step == kLastStep ? "End tour" : "Next step";
         ASSERT_TRUE(shows_step(step));
-        EXPECT_TRUE(card_whole());
+        EXPECT_TRUE(card_whole(step));
         EXPECT_TRUE(page().in_view(next));
         screenshot("tour-" + size.name() + "-step" + std::to_string(step));
         // Back, on again to this step, then on: the first step's button now shows the last test's
         // outcome, and pressing it tests again.
         ASSERT_TRUE(page().click_with_pointer("Previous step"));
         ASSERT_TRUE(shows_step(step - 1));
-        EXPECT_TRUE(card_whole());
+        EXPECT_TRUE(card_whole(step - 1));
         ASSERT_TRUE(page().click_with_pointer(step == 2 ? "Connected" : "Next step"));
         ASSERT_TRUE(shows_step(step));
         ASSERT_TRUE(page().click_with_pointer(next));

@@ -162,13 +162,35 @@ function expectDrawingsInPlace(seen, where) {
   }
 }
 
-/** Waits for step `step`'s card to stand still (its entrance animation over) and its drawings loaded. */
+/**
+ * Waits for step `step`'s card to stand still (its entrance animation over) with the tour's drawings
+ * and the background's loaded and decoded: the chair is a new picture from the second step on, and a
+ * picture not yet decoded has no size or reads transparent.
+ */
 async function settled(page, step) {
   await page.waitForFunction((wanted) => {
     const card = document.querySelector('[data-testid=OnBoardingPage] [role=dialog]');
     if (!card || card.querySelector('header span').textContent !== `${wanted}/5`) return false;
-    const images = [...document.querySelectorAll('[data-testid=OnBoardingPage] img')];
-    return card.getAnimations().every((a) => a.playState === 'finished') && images.every((img) => img.complete);
+    const images = [...document.querySelectorAll('[data-testid=OnBoardingPage] img, [data-background] img')];
+    // Each picture's decoding, started once per element and source.
+    const decodes = (window.__decodes ??= new WeakMap());
+    const decoded = (img) => {
+      if (!img.complete || img.naturalWidth === 0) return false;
+      const seen = decodes.get(img);
+      if (seen?.src === img.src) return seen.done;
+      const decoding = { src: img.src, done: false };
+      decodes.set(img, decoding);
+      img.decode().then(
+        () => {
+          decoding.done = true;
+        },
+        () => {
+          if (decodes.get(img) === decoding) decodes.delete(img);
+        },
+      );
+      return false;
+    };
+    return images.map(decoded).every(Boolean) && card.getAnimations().every((a) => a.playState === 'finished');
   }, step);
 }
 

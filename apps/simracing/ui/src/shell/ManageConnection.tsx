@@ -8,6 +8,30 @@ import { cx } from '../components/layout';
 export const RECONNECTING_MS = 5000;
 
 /**
+ * The badge's icon while not connected. Its hover lives and goes with it: a pointer over it when
+ * the seat connects sees no "mouseleave", and the next unplug must show the red icon again.
+ */
+function ReconnectButton({ reconnecting, onClick }: { reconnecting: boolean; onClick: () => void }) {
+  const [hover, setHover] = useState(false);
+  let icon;
+  if (reconnecting) icon = <RefreshCw size={18} className="animate-spin text-error-red" data-icon="reconnecting" />;
+  else if (hover) icon = <Zap size={18} className="text-primaryDark-jordyBlue" data-icon="hover" />;
+  else icon = <Unplug size={18} className="animate-glow text-error-red drop-shadow-[0_0_6px_rgb(240,82,82)]" data-icon="glow" />;
+  return (
+    <button
+      type="button"
+      aria-label="Reconnect"
+      onMouseEnter={() => setHover(true)}
+      onMouseLeave={() => setHover(false)}
+      onClick={onClick}
+      className="flex items-center"
+    >
+      {icon}
+    </button>
+  );
+}
+
+/**
  * The connection badge. A click on its icon while not connected shows "Reconnecting ..." for 5 s;
  * it sends nothing, the connection service retries by itself. Hidden on the tour's first step.
  */
@@ -16,7 +40,6 @@ export function ManageConnection() {
   const { state: tour } = useOnBoarding();
   const path = useRouterState({ select: (s) => s.location.pathname });
   const [reconnecting, setReconnecting] = useState(false);
-  const [hover, setHover] = useState(false);
 
   useEffect(() => {
     if (!reconnecting) return;
@@ -28,13 +51,6 @@ export function ManageConnection() {
 
   const connected = state.isConnected;
   const text = connected ? 'Seat Connected' : reconnecting ? 'Reconnecting ...' : 'No Connection';
-  let icon;
-  if (connected) icon = <Plug size={18} className="text-success-green" data-icon="connected" />;
-  else if (reconnecting)
-    icon = <RefreshCw size={18} className="animate-spin text-error-red" data-icon="reconnecting" />;
-  else if (hover) icon = <Zap size={18} className="text-primaryDark-jordyBlue" data-icon="hover" />;
-  else icon = <Unplug size={18} className="animate-glow text-error-red drop-shadow-[0_0_6px_rgb(240,82,82)]" data-icon="glow" />;
-
   return (
     <div
       data-testid="connection-badge"
@@ -46,19 +62,10 @@ export function ManageConnection() {
       {/* Connected, the icon only shows what the text says: there is nothing to press. */}
       {connected ? (
         <span aria-hidden className="flex items-center">
-          {icon}
+          <Plug size={18} className="text-success-green" data-icon="connected" />
         </span>
       ) : (
-        <button
-          type="button"
-          aria-label="Reconnect"
-          onMouseEnter={() => setHover(true)}
-          onMouseLeave={() => setHover(false)}
-          onClick={() => setReconnecting(true)}
-          className="flex items-center"
-        >
-          {icon}
-        </button>
+        <ReconnectButton reconnecting={reconnecting} onClick={() => setReconnecting(true)} />
       )}
       <span>{text}</span>
     </div>

@@ -113,6 +113,22 @@ describe('connection badge', () => {
     expect(screen.getByRole('button', { name: 'Reconnect' })).toBeEnabled();
   });
 
+  it('shows the red unplugged icon after an unplug even when the pointer was over it as the seat connected', async () => {
+    localStorage.setItem(SHOW_ONBOARDING, 'false');
+    const fake = installFakeBridge();
+    renderApp('/support/');
+    const badge = await settle(() => screen.queryByTestId('connection-badge'));
+    const icon = () => badge.querySelector('[data-icon]')?.getAttribute('data-icon');
+    expect(icon()).toBe('glow');
+    fireEvent.mouseEnter(screen.getByRole('button', { name: 'Reconnect' }));
+    expect(icon()).toBe('hover');
+    // The button goes while the pointer is over it: it never sees the pointer leave.
+    await act(async () => fake.emit('is_connected', true));
+    expect(icon()).toBe('connected');
+    await act(async () => fake.emit('is_connected', false));
+    expect(icon()).toBe('glow');
+  });
+
   it('is hidden on the first step of the tour', async () => {
     installFakeBridge();
     renderApp('/');
@@ -366,14 +382,41 @@ describe('home page', () => {
     );
   });
 
-  it('logs a failed load of the presets as "Error loading profiles: " and shows an empty list', async () => {
+  it('logs a failed load of the presets as "Error loading profiles: ", shows an empty list and keeps the stored pick', async () => {
     localStorage.setItem('active_effect_set', 'Custom');
+    localStorage.setItem('profile_name', 'Sprint');
     const fake = installFakeBridge();
     fake.reject('load_profiles', 'Unable to get config path');
+    fake.answer('load_effect_settings', { effectSetName: 'Sprint', gain: { seat: 50, backrest: 50 } });
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     renderApp('/');
     await home();
+    await advance(0);
     expect(error).toHaveBeenCalledWith('Error loading profiles: ', 'Unable to get config path');
     expect(screen.getByTestId('preset-list')).toBeEmptyDOMElement();
+    expect(fake.callsOf('save_effect_settings')).toEqual([]);
+    expect(localStorage.getItem('profile_name')).toBe('Sprint');
+  });
+
+  it('changes nothing stored when the presets cannot be listed again after a delete', async () => {
+    localStorage.setItem('active_effect_set', 'Custom');
+    localStorage.setItem('profile_name', 'Sprint');
+    const fake = installFakeBridge();
+    fake.answer('load_profiles', [preset('Sprint'), preset('Drift')]);
+    fake.answer('load_effect_settings', { effectSetName: 'Sprint', gain: { seat: 50, backrest: 50 } });
+    fake.answer('delete_profile', () => {
+      fake.reject('load_profiles', 'Unable to get config path');
+      return null;
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    renderApp('/');
+    await home();
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await act(async () => fireEvent.click(screen.getByText('Yes')));
+    await advance(0);
+    expect(fake.callsOf('load_profiles')).toHaveLength(2);
+    expect(fake.callsOf('save_effect_settings')).toEqual([]);
+    expect(localStorage.getItem('profile_name')).toBe('Sprint');
+    expect(screen.getByTestId('preset-info')).toHaveTextContent('Sprint');
   });
 });

@@ -66,12 +66,13 @@ function logError(what: string) {
   return (error: unknown) => console.error(what, error);
 }
 
-async function loadProfiles(): Promise<ProfileV2[]> {
+/** The stored presets; null when they could not be listed. */
+async function loadProfiles(): Promise<ProfileV2[] | null> {
   try {
     return (await invoke<ProfileV2[]>('load_profiles')) ?? [];
   } catch (error) {
     console.error('Error loading profiles: ', error);
-    return [];
+    return null;
   }
 }
 
@@ -114,13 +115,14 @@ export function HomePage() {
   useEffectsShortcut();
   useUpdateCheck();
 
-  const reloadPresets = useCallback(async () => setPresets(await loadProfiles()), []);
+  const reloadPresets = useCallback(async () => setPresets((await loadProfiles()) ?? []), []);
 
   useEffect(() => {
     let alive = true;
     (async () => {
-      const [profiles, read] = await Promise.all([loadProfiles(), loadSettings()]);
+      const [listed, read] = await Promise.all([loadProfiles(), loadSettings()]);
       if (!alive) return;
+      const profiles = listed ?? [];
       const settings = read ?? UNREAD_SETTINGS;
       setPresets(profiles);
       setIntensity({
@@ -138,12 +140,12 @@ export function HomePage() {
       }
       // "Custom" whose stored name is no listed preset (its file is gone, or the name is empty):
       // the page shows and plays what choosing "Custom" would. Settings that could not be read
-      // are not overwritten.
+      // are not overwritten, nor by Immersive when the presets could not be listed.
       const fallback = customFallback(profiles);
       setProfile({ type: 'ACTIVE_PROFILE', payload: fallback ?? emptyProfile() });
       const name = fallback?.profileName ?? IMMERSIVE;
       if (fallback) localStorage.setItem(PROFILE_NAME, name);
-      if (read && name !== read.effectSetName) void saveSettings(name, read.gain);
+      if (read && listed && name !== read.effectSetName) void saveSettings(name, read.gain);
     })()
       .catch((error: unknown) => console.error('Error loading profiles: ', error))
       .finally(() => {
@@ -209,7 +211,9 @@ export function HomePage() {
   };
 
   // The deleted preset is the shown one. Once its file is gone, the page picks what choosing
-  // "Custom" would pick from the presets left, Immersive when none is left.
+  // "Custom" would pick from the presets left, Immersive when none is left. When the presets
+  // cannot be listed again, it neither knows what is left nor whether the file is gone: the
+  // preset stays shown and nothing stored changes.
   const deletePreset = async () => {
     const deleted = shown.profileName;
     setConfirmDelete(false);
@@ -219,7 +223,8 @@ export function HomePage() {
       console.error('delete_profile:', error);
     }
     const profiles = await loadProfiles();
-    setPresets(profiles);
+    setPresets(profiles ?? []);
+    if (profiles === null) return;
     const kept = profiles.find((p) => p.profileName === deleted);
     if (kept) {
       setProfile({ type: 'ACTIVE_PROFILE', payload: kept });
