@@ -147,4 +147,8 @@ std::string debug_excerpt(std::string_view value, std::size_t max_bytes) {
   return out;
 }
 
+std::string error_excerpt(const ReadError& error) {
+  return display(ReadError{debug_excerpt(error.message), error.line, error.column});
+}
+
 }  // namespace json

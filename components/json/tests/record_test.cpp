@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/generic.hpp"
+#include "json/quoted.hpp"
 
 namespace sample {
 
@@ -106,6 +107,32 @@ TEST(Record, ErrorTable) {
       {"true", "invalid type: boolean `true`, expected struct Sample at line 1 column 4"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(c.text), c.expected) << c.text;
+}
+
+// What a reading error quotes of the text comes escaped and cut short in its excerpt: a string
+// value of the wrong type (decoded, so a "\n" in the text is a line feed) and the token a syntax
+// error stopped at, however long. The position stays.
+TEST(Record, ErrorExcerptHoldsOneLineOfBoundedLength) {
+  const auto excerpt = [](const std::string& text) {
+    auto read = json::read_text<Sample>(text);
+    EXPECT_FALSE(read) << text.substr(0, 60);
+    return read ? std::string() : json::error_excerpt(read.error());
+  };
+  EXPECT_EQ(excerpt(R"({"ratio":"a\nb\u001b[2J","level":1,"tags":[]})"),
+            R"(invalid type: string \"a\nb\u{1b}[2J\", expected f32 at line 1 column 24)");
+  EXPECT_EQ(excerpt(R"({"ratio":")" + std::string(100'000, 'x') + R"(","level":1,"tags":[]})"),
+            R"(invalid type: string \")" + std::string(177, 'x') +
+                "... (100037 bytes) at line 1 column 100011");
+
+  const std::string token =
+      excerpt(R"({"ratio":1,"level":1,"tags":[")" + std::string(100'000, 'y') + "\n\"]}");
+  EXPECT_TRUE(
+      token.starts_with("syntax error while parsing value - invalid string: control "
+                        R"(character U+000A (LF) must be escaped to \\u000A or \\n; )"
+                        R"(last read: '\"yyy)"))
+      << token;
+  EXPECT_TRUE(token.ends_with(" bytes) at line 2 column 0")) << token;
+  EXPECT_LT(token.size(), 250u);
 }
 
 // Floats take any number at the field's precision, rounded once from the text; a number beyond

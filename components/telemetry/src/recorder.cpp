@@ -10,11 +10,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "recorder_files.hpp"
 #include "telemetry/car_state_json.hpp"
 #include "telemetry/car_state_text.hpp"
+#include "telemetry/replay.hpp"
 
 namespace telemetry {
 namespace {
@@ -196,7 +196,7 @@ std::expected<WritableFileForSession, std::string> create_session_file(const fs:
     }
     WritableFileForSession file(GzipWriter(std::move(*created), GzipHeader{}), std::move(path));
     write_line(file.writer(), to_json(session));
-    recorder_log->info("Recording session to {}", json::debug_quoted(file.path().string()));
+    recorder_log->info("Recording session to \"{}\"", logged_path(file.path()));
     return file;
   }
   return std::unexpected(

@@ -23,10 +23,6 @@ std::string_view without_line_end(std::string_view line) {
   return line;
 }
 
-std::string line_error_text(const json::ReadError& error) {
-  return json::debug_excerpt(json::display(error));
-}
-
 bool has_non_finite_value(std::string_view line) {
   constexpr std::string_view blanks = " \t\r\n";
   for (std::size_t at = line.find("null"); at != std::string_view::npos;

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "json/error.hpp"
 #include "logging/log.hpp"
 #include "telemetry/source.hpp"
 
@@ -13,10 +12,6 @@ namespace telemetry {
 
 // The text of a line without its line end, for log lines.
 std::string_view without_line_end(std::string_view line);
-
-// Why a line of a recording did not read, for the log and the answer to the page: the reading
-// error may quote the line, so it comes escaped and cut short.
-std::string line_error_text(const json::ReadError& error);
 
 // True for a car-state line that holds null where a number belongs: the recorder writes a value
 // that is not a finite number so, and no reader takes it back.

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "concurrency/stop_wait.hpp"
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "replay_lines.hpp"
 #include "replay_shared.hpp"
@@ -17,7 +18,9 @@ TelemetryError gone(std::string message) {
 }
 
 // Reads one replay session: the recording of the generation that was current when the provider
-// chose the replay.
+// chose the replay. The lines it passes over are counted for the whole session and logged once,
+// when it ends: a recording that alternates them with good lines would otherwise log one count
+// per fetch.
 class ReplaySessionReader final : public SessionReader {
  public:
   ReplaySessionReader(std::shared_ptr<ReplayShared> shared, std::uint64_t generation)
@@ -34,7 +37,6 @@ class ReplaySessionReader final : public SessionReader {
       shared_->reader.put_if_empty(std::move(*reader));
       return gone("Replay restarted with another recording");
     }
-    SkippedLines skipped(replay_source_log);
     for (;;) {
       auto read = reader->lines.read_line(line_);
       if (!read) {
@@ -53,9 +55,9 @@ class ReplaySessionReader final : public SessionReader {
       }
       if (!has_non_finite_value(line_)) {
         end_replay();
-        return gone("Failed to parse telemetry line: " + line_error_text(state.error()));
+        return gone("Failed to parse telemetry line: " + json::error_excerpt(state.error()));
       }
-      skipped.note(line_);
+      skipped_.note(line_);
       if (Clock::now() >= deadline) {
         end_replay();
         return FetchTimedOut{};
@@ -97,6 +99,7 @@ class ReplaySessionReader final : public SessionReader {
   std::shared_ptr<ReplayShared> shared_;
   const std::uint64_t generation_;
   std::string line_;
+  SkippedLines skipped_{replay_source_log};
 };
 
 }  // namespace

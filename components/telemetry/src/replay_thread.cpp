@@ -78,7 +78,7 @@ std::expected<CheckedRecording, std::string> check_recording(ReplayData data, co
   replay_thread_log->debug("File header: {}", json::debug_excerpt(without_line_end(line)));
   auto session = session_info_from_json(line);
   if (!session)
-    return std::unexpected("Failed to parse header: " + line_error_text(session.error()));
+    return std::unexpected("Failed to parse header: " + json::error_excerpt(session.error()));
   SkippedLines skipped(replay_thread_log);
   for (;;) {
     read = lines.read_line(line);
@@ -94,7 +94,8 @@ std::expected<CheckedRecording, std::string> check_recording(ReplayData data, co
       return CheckedRecording{*session, *state, std::move(lines)};
     }
     if (!has_non_finite_value(line)) {
-      return std::unexpected("Failed to parse telemetry line: " + line_error_text(state.error()));
+      return std::unexpected("Failed to parse telemetry line: " +
+                             json::error_excerpt(state.error()));
     }
     skipped.note(line);
     if (auto reason = end.reason(skipped.count())) {

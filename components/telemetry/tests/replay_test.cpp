@@ -15,9 +15,11 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "concurrency/testing/eventually.hpp"
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "logging/testing/log_capture.hpp"
 #include "replay_lines.hpp"
@@ -454,6 +456,28 @@ CarState with_nan(int rpm) {
   return state;
 }
 
+// A recording that alternates lines holding values that are not numbers with good ones: each fetch
+// passes over one, and the session logs them all as one count when it ends, not one per fetch.
+TEST_F(ReplayTest, ASessionLogsTheLinesItPassedOverAsOneCountWhenItEnds) {
+  std::string text = kAccHeader + line(sample(1));
+  for (int rpm = 2; rpm <= 201; ++rpm) text += line(with_nan(1000 + rpm)) + line(sample(rpm));
+  start(recording("alternating.jsonl.gz", text));
+  ASSERT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
+  auto reader = replay_.source->open_session();
+  for (int rpm = 2; rpm <= 201; ++rpm) ASSERT_EQ(fetched_state(fetch(*reader)), sample(rpm));
+  EXPECT_EQ(error_of(fetch(*reader)), "End of file");
+  EXPECT_FALSE(replay_log().has_line_starting("Skipped "));
+  reader.reset();
+  std::vector<std::string> warnings;
+  for (const auto& logged : replay_log().lines()) {
+    if (logged.level == spdlog::level::warn) warnings.push_back(logged.text);
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("Skipped 200 telemetry line(s)")) << warnings[0];
+  EXPECT_TRUE(warnings[0].ends_with(json::debug_excerpt(to_json(with_nan(1002)))))
+      << "the first of them is quoted";
+}
+
 // A recording of lines with values that are not numbers: the check of a pick passes over a bounded
 // run of them, and says so in one log line. Refused or not, the replay thread is free for the next
 // pick at once.
@@ -471,8 +495,9 @@ TEST_F(ReplayTest, CheckPassesOverABoundedRunOfUnusableLinesAndLogsThemAsOneCoun
     std::string label;
     ReplayCheckBounds bounds;
     std::size_t unusable_lines;
-    std::chrono::milliseconds answer_within;
-    std::string answer;  // empty: the replay begins
+    // None: the answer's receiver is gone before the check begins.
+    std::optional<std::chrono::milliseconds> answer_within;
+    std::string answer;  // empty: the replay begins, or nobody waits for the answer
     std::string logged;  // the check's last word in the log
   };
   const std::string not_read = "Failed to read first telemetry line: ";
@@ -491,11 +516,11 @@ TEST_F(ReplayTest, CheckPassesOverABoundedRunOfUnusableLinesAndLogsThemAsOneCoun
        10s,
        not_read + "no car state within 1 ms",
        not_read + "no car state within 1 ms"},
-      {"answered meanwhile",
+      {"nobody waits",
        {unbounded, forever},
        20'000,
-       1ms,
-       "The recording was not read within 1 ms",
+       std::nullopt,
+       "",
        not_read + "nobody waits for the answer any more"},
   };
   const fs::path good = recording("good.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2)));
@@ -506,8 +531,15 @@ TEST_F(ReplayTest, CheckPassesOverABoundedRunOfUnusableLinesAndLogsThemAsOneCoun
     const fs::path path = recording("unusable.jsonl.gz", unusable(c.unusable_lines));
     auto file = open_replay_file(path);
     ASSERT_TRUE(file.has_value());
-    const auto answer = replay_.controller.start_replay_checked(std::move(*file), c.answer_within);
-    EXPECT_EQ(answer ? std::string() : answer.error(), c.answer);
+    if (c.answer_within) {
+      const auto answer =
+          replay_.controller.start_replay_checked(std::move(*file), *c.answer_within);
+      EXPECT_EQ(answer ? std::string() : answer.error(), c.answer);
+    } else {
+      auto [outcome, told] = concurrency::Oneshot<ReplayOutcome>::create();
+      { auto gone = std::move(told); }
+      ASSERT_TRUE(replay_.controller.start_replay({std::move(*file), std::move(outcome)}));
+    }
     ASSERT_TRUE(eventually([&] { return replay_log().has_line_starting(c.logged); }));
     std::size_t warnings = 0;
     for (const auto& logged : replay_log().lines()) {
@@ -521,6 +553,31 @@ TEST_F(ReplayTest, CheckPassesOverABoundedRunOfUnusableLinesAndLogsThemAsOneCoun
     ASSERT_TRUE(next.has_value());
     EXPECT_TRUE(replay_.controller.start_replay_checked(std::move(*next), 10s).has_value());
   }
+}
+
+// While the replay thread is busy, an answer that does not come within its bound is refused as
+// late, and the thread takes the next command once it is free. Here it waits for a recording that
+// has not come yet: the read end of a pipe nothing was written to.
+TEST_F(ReplayTest, AnAnswerNotGivenWithinItsBoundIsRefusedAsLate) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  struct ClosedAtExit {
+    int fd;
+    ~ClosedAtExit() {
+      if (fd >= 0) ::close(fd);
+    }
+  } writer{ends[1]};
+  UniqueFile pending(::fdopen(ends[0], "rb"));
+  ASSERT_TRUE(pending);
+  ASSERT_TRUE(replay_.controller.start_replay({File{dir_ / "pipe", std::move(pending), 0}}));
+  auto file =
+      open_replay_file(recording("good.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2))));
+  ASSERT_TRUE(file.has_value());
+  const auto answer = replay_.controller.start_replay_checked(std::move(*file), 50ms);
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_EQ(answer.error(), "The recording was not read within 50 ms");
+  ::close(std::exchange(writer.fd, -1));  // the piped recording ends empty
+  EXPECT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
 }
 
 // A skipped line reaches the log as an escaped excerpt, and so do the reasons that quote a line:
@@ -544,6 +601,7 @@ TEST_F(ReplayTest, LinesReachTheLogAndTheAnswerEscapedAndCutShort) {
   EXPECT_EQ(fetched_state(fetch(*reader)), sample(3));
   const std::string parse_failure = error_of(fetch(*reader));
   EXPECT_TRUE(parse_failure.starts_with("Failed to parse telemetry line: ")) << parse_failure;
+  reader.reset();  // the session's count of skipped lines is logged as it ends
 
   auto header = open_replay_file(
       recording("header.jsonl.gz", "{\"game\":\"" + escaped + "\",\"telemetry_version\":0}\n" +
@@ -736,10 +794,11 @@ TEST_F(ReplayThroughProvider, GapsOfASecondAndMorePlayAndTheEndedReplayIsNotFoun
   EXPECT_FALSE(next(receiver, 500ms).has_value());
 }
 
-// A line whose gap is longer than any real one (1e9 ms, about 11 days) holds its sample back, but
-// neither a Stop nor a Start waits for it: the session ends at once, and the search finds the game
-// started meanwhile (after a Stop) or the new recording (after a Start). Ending the provider does
-// not wait for it either.
+// A line whose gap is longer than any real one (1e9 ms, about 11 days) holds its sample back (for
+// the longest pace), but neither a Stop nor a Start waits for it: the session ends at once, and
+// the search finds the game started meanwhile (after a Stop) or the new recording (after a Start).
+// Ending the provider does not wait for it either. Whatever the machine's load, each comes before
+// the hold, which began after the replay's Start, could have ended by itself.
 TEST_F(ReplayThroughProvider, ALongGapGivesWayToStopStartAndTheProvidersEnd) {
   enum class Command { Stop, Start, EndProvider };
   for (const Command command : {Command::Stop, Command::Start, Command::EndProvider}) {
@@ -757,16 +816,16 @@ TEST_F(ReplayThroughProvider, ALongGapGivesWayToStopStartAndTheProvidersEnd) {
 
     const fs::path gap = recording(
         "gap.jsonl.gz", kAccHeader + line(sample(1)) + line(sample(2, 1e9)) + line(sample(3)));
+    const auto started = Clock::now();
     start(gap);
     auto message = next(receiver);
     ASSERT_TRUE(message && std::holds_alternative<StartSession>(*message));
     std::this_thread::sleep_for(100ms);  // the provider now holds the second line back
     if (command == Command::Stop) game_probe->start_game();
 
-    const auto commanded = Clock::now();
     if (command == Command::EndProvider) {
       provider.reset();
-      EXPECT_LT(Clock::now() - commanded, 100ms);
+      EXPECT_LT(Clock::now() - started, longest_replay_pace);
       continue;
     }
     if (command == Command::Stop) {
@@ -776,7 +835,7 @@ TEST_F(ReplayThroughProvider, ALongGapGivesWayToStopStartAndTheProvidersEnd) {
     }
     message = next(receiver);
     ASSERT_TRUE(message && std::holds_alternative<StopSession>(*message));
-    EXPECT_LT(Clock::now() - commanded, 100ms);
+    EXPECT_LT(Clock::now() - started, longest_replay_pace);
     // After a Stop the search finds the game; after a Start, the new replay.
     message = next(receiver);
     ASSERT_TRUE(message && std::holds_alternative<StartSession>(*message));
@@ -798,7 +857,7 @@ TEST_F(ReplayThroughProvider, StartDuringAReplayRestartsTheSessionWithTheNewReco
   ASSERT_TRUE(message && std::holds_alternative<CarState>(*message));
 
   start(recording("next.jsonl.gz", "{\"game\":\"F1 24\",\"telemetry_version\":3}\n" +
-                                       line(sample(1000)) + line(sample(2000))));
+                                       line(sample(1000)) + line(sample(1001))));
   do {
     message = next(receiver);
     ASSERT_TRUE(message.has_value());
@@ -809,7 +868,7 @@ TEST_F(ReplayThroughProvider, StartDuringAReplayRestartsTheSessionWithTheNewReco
   EXPECT_EQ(std::get<StartSession>(*message).info, (SessionInfo{Game::F1_24, 3}));
   message = next(receiver);
   ASSERT_TRUE(message && std::holds_alternative<CarState>(*message));
-  EXPECT_EQ(std::get<CarState>(*message), sample(2000));
+  EXPECT_EQ(std::get<CarState>(*message), sample(1001));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void on_profile_import_picked(shell::EventSink& events, std::ostream& err,
   const auto profile = effects::parse_profile_v2(*text);
   if (!profile) {
     events.emit("import_profile", "JSON Error");
-    err << "Failed to deserialize JSON: " << json::display(profile.error()) << std::endl;
+    err << "Failed to deserialize JSON: " << json::error_excerpt(profile.error()) << std::endl;
     return;
   }
   // The preset goes to the page as the exported file holds it, its keys in their own order.

@@ -27,10 +27,11 @@ bool in_data_folder(const Files& files, const std::filesystem::path& location) {
 CommandResult open_folder(const FolderContext& context, const std::string& path) {
   // The system would see the path only up to the NUL, the opener the whole of it.
   if (path.find('\0') != std::string::npos) return reject("The path contains a NUL character");
-  // Refused before any work: no such path can be opened.
-  if (path.size() > platform::max_path_length) {
+  // Refused before any work: no such path can be opened. One within the bound may still be too
+  // long in the system's own units, which real_location tells below.
+  if (path.size() > platform::max_utf8_path_bytes) {
     return reject("The path is longer than the system takes: " + std::to_string(path.size()) +
-                  " bytes, at most " + std::to_string(platform::max_path_length));
+                  " bytes, at most " + std::to_string(platform::max_utf8_path_bytes));
   }
   const auto shown = [&](const std::filesystem::path& location) {
     return context.handed->contains(location) || in_data_folder(context.files, location);

@@ -109,7 +109,7 @@ CommandResult load_profiles(const Files& files) {
     if (!parsed) {
       *files.out << "File Name: " << json::debug_excerpt(name, json::path_excerpt_bytes)
                  << std::endl;
-      *files.out << "Profile parse error: " << json::display(parsed.error()) << std::endl;
+      *files.out << "Profile parse error: " << json::error_excerpt(parsed.error()) << std::endl;
       continue;
     }
     const bool legacy = std::holds_alternative<std::vector<effects::UiEffect>>(*parsed);

@@ -50,7 +50,7 @@ void start_telemetry_replay(const Files& files, shell::DialogService& dialogs,
     reply(reject("Failed to get telemetry path"));
     return;
   }
-  replay_log->info("Telemetry path: {}", folder->string());
+  replay_log->info("Telemetry path: {}", telemetry::logged_path(*folder));
   shell::FileDialogRequest request;
   request.start_folder = *folder;
   // The answer comes when the user has chosen; the main thread does not wait for it.

@@ -48,6 +48,32 @@ TEST(ImportProfile, HandsThePresetToThePageAndStoresNothing) {
   }
 }
 
+// The reason a preset does not read quotes the string of the wrong type it met, decoded: it
+// reaches standard error escaped, as one line, and cut short.
+TEST(ImportProfile, TheReasonAPresetDoesNotReadIsOneLineOfBoundedLength) {
+  const std::string forged = R"(a\n[2026-01-01T00:00:00.000 critical app_lib] forged\u001b[2J)";
+  for (const std::string& value : {forged, forged + std::string(1'000'000, 'x')}) {
+    SCOPED_TRACE(value.size());
+    Harness harness;
+    const auto picked = harness.documents() / "picked.json";
+    write_file(picked, R"({"profileName":"N","version":2,"author":"","game":"AC","tags":[],)"
+                       R"("effectSets":[],"isFavourite":")" +
+                           value + "\"}");
+    harness.dialogs().answer_next(picked);
+    EXPECT_EQ(harness.table.call("import_profile"), Json(nullptr));
+    harness.finish_dialogs();
+    EXPECT_EQ(harness.events.payloads_of("import_profile"), std::vector<Json>{Json("JSON Error")});
+    const std::string err = harness.err();
+    EXPECT_TRUE(
+        err.starts_with("Failed to deserialize JSON: invalid type: string "
+                        R"(\"a\n[2026-01-01T00:00:00.000 critical app_lib] forged\u{1b}[2J)"))
+        << err;
+    EXPECT_EQ(err.find_first_of("\r\x1b"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_LT(err.size(), 400u);
+  }
+}
+
 TEST(ImportProfile, AFileThatCannotBeReadGivesJsonError) {
   Harness harness;
   harness.dialogs().answer_next(harness.documents() / "gone.json");

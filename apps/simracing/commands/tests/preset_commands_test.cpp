@@ -173,6 +173,27 @@ TEST(PresetCommands, LoadProfilesReadsPresetFilesOnlyAndMigratesLegacyListsAfter
   EXPECT_EQ(harness.config_tree(), after);
 }
 
+// A file that is no JSON text: the reason quotes the text read up to where it stopped, which may
+// be most of the file and hold a character that a terminal takes for a line break (NEL). It
+// reaches standard output escaped, as one line, and cut short.
+TEST(PresetCommands, LoadProfilesPrintsTheReasonAFileDoesNotReadAsOneLineOfBoundedLength) {
+  Harness harness;
+  harness.write_config({{"A.json", preset("A")},
+                        {"x.json", "{\"profileName\":\"\u0085[critical] forged" +
+                                       std::string(500'000, 'x') + "\n\"}"}});
+  const auto answer = harness.table.call("load_profiles");
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_EQ(*answer, Json::array({Json::parse(preset("A"))}));
+  const std::string out = harness.out();
+  const std::string reason = "Profile parse error: ";
+  ASSERT_TRUE(out.starts_with("File Name: x\n" + reason)) << out.substr(0, 300);
+  const std::string line = out.substr(std::string_view("File Name: x\n").size());
+  EXPECT_NE(line.find(R"(\"\u{85}[critical] forgedxxx)"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  EXPECT_EQ(line.find("\u0085"), std::string::npos) << line;
+  EXPECT_LT(line.size(), 400u);
+}
+
 TEST(PresetCommands, ALegacyFileIsNotRewrittenWhenItsBackupFails) {
   Harness harness;
   // A file where the migrated folder should be: the backup cannot be made.

@@ -246,6 +246,23 @@ TEST(TelemetryCommands, StartTelemetryReplayLogsThePickedPathEscaped) {
   EXPECT_EQ(naming, 3u);
 }
 
+// So does the folder the dialog starts in, whose name comes from the environment.
+TEST(TelemetryCommands, StartTelemetryReplayLogsTheRecordingsFolderEscaped) {
+  Harness harness(true, "x\n[2026-01-01T00:00:00.000 critical app_lib] forged\x1b[2J");
+  TelemetrySetUp set_up(harness);
+  logging::testing::LogCapture log(logging::targets::app_lib_ui_commands);
+  harness.dialogs().answer_next(std::nullopt);
+  EXPECT_EQ(harness.table.call("start_telemetry_replay"), rejected("Failed to get file path"));
+  const std::string escaped =
+      (harness.documents() / "x\\n[2026-01-01T00:00:00.000 critical app_lib] forged\\u{1b}[2J" /
+       "telemetry")
+          .string();
+  EXPECT_EQ(log.count("Telemetry path: " + escaped), 1u);
+  for (const auto& text : log.texts()) {
+    EXPECT_EQ(text.find_first_of("\n\r\x1b"), std::string::npos) << text;
+  }
+}
+
 TEST(TelemetryCommands, StartTelemetryRecordingBeforeSetUpPrintsOneTextAndRejectsWithTheOther) {
   Harness harness(false);
   TelemetrySetUp set_up(harness);

@@ -49,9 +49,15 @@ void remove_stale_temporary_files(const DataFolders& folders) {
   logging::Target& log = logging::targets::app_lib_paths;
   for (const auto& folder : {*config, *config / "migrated"}) {
     // The sweep follows no link in the folder; the folder itself may be reached through one.
-    std::error_code missing;
-    const auto real = std::filesystem::canonical(folder, missing);
-    if (missing) continue;
+    std::error_code error;
+    const auto real = std::filesystem::canonical(folder, error);
+    if (error) {
+      if (error != std::errc::no_such_file_or_directory) {
+        log->warn("Cannot look for files left by saves that did not end in {}: {}",
+                  json::debug_excerpt(folder.string(), json::path_excerpt_bytes), error.message());
+      }
+      continue;
+    }
     const auto stale = platform::remove_stale_temporary_files(real);
     for (const auto& file : stale.removed) {
       log->info("removed {}, left by a save that did not end",

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "effects/preset_json.hpp"
-#include "json/error.hpp"
+#include "json/quoted.hpp"
 #include "path_exists.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/file_name.hpp"
@@ -68,7 +68,8 @@ void migrate_legacy_preset(const std::filesystem::path& config_folder,
   }
   auto profile = effects::parse_profile_v2(*text);
   if (!profile) {
-    report(analytics, err, "Failed to parse JSON from file: " + json::display(profile.error()));
+    report(analytics, err,
+           "Failed to parse JSON from file: " + json::error_excerpt(profile.error()));
     return;
   }
   profile->profile_name = kNewTitle;

@@ -77,9 +77,13 @@ Result fill_slots(const SetupContext& context, const Slots& slots,
               telemetry.provider->subscribe_telemetry());
           log->info("Effect manager");
           // The seat plays from the start what the settings name, as a pick on the page would.
-          apply_stored_effect_set(context.folders,
-                                  slots.game->get().value_or(telemetry::Game::AssettoCorsa), rate,
-                                  *manager);
+          // The game slot stays locked until the list is in place, as at a session start: the
+          // effects thread may already start a session, and its list for that game must not be
+          // replaced by one for the game read before.
+          slots.game->with([&](const std::optional<telemetry::Game>& game) {
+            apply_stored_effect_set(context.folders, game.value_or(telemetry::Game::AssettoCorsa),
+                                    rate, *manager);
+          });
           if (auto started = manager->start_playback(found.seat); !started) {
             log->error("Failed to start effects: {}", effects::debug(started.error()));
           } else {

@@ -111,6 +111,33 @@ TEST_F(RunSetupFailures, ALegacyPresetThatIsAFifoOrHugeIsReportedAndSetupGoesOn)
       }));
 }
 
+// The reason the legacy preset does not read quotes the string of the wrong type it met, decoded:
+// the usage event and standard error get it escaped, as one line, and cut short.
+TEST_F(RunSetupFailures, TheReasonALegacyPresetDoesNotReadIsOneLineOfBoundedLength) {
+  const fs::path legacy = config() / "Competetive AC GT.json";
+  fs::create_directories(config());
+  const std::string text =
+      R"({"profileName":"N","version":2,"author":"","game":"AC","tags":[],"effectSets":[],)"
+      R"("isFavourite":"a\n[2026-01-01T00:00:00.000 critical app_lib] forged\u001b[2J)" +
+      std::string(1'000'000, 'x') + "\"}";
+  write_file(legacy, text);
+  ASSERT_EQ(run_setup(context_), Result());
+  EXPECT_EQ(fs::file_size(legacy), text.size());
+  const auto events = analytics_->events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "rename_competitive");
+  ASSERT_EQ(events[0].properties.size(), 1u);
+  EXPECT_EQ(events[0].properties[0].first, "info");
+  const std::string& reason = events[0].properties[0].second;
+  EXPECT_TRUE(
+      reason.starts_with("Failed to parse JSON from file: invalid type: string "
+                         R"(\"a\n[2026-01-01T00:00:00.000 critical app_lib] forged\u{1b}[2Jxxx)"))
+      << reason;
+  EXPECT_EQ(reason.find_first_of("\n\r\x1b"), std::string::npos) << reason;
+  EXPECT_LT(reason.size(), 400u);
+  EXPECT_EQ(err_.str(), reason + "\n");
+}
+
 TEST_F(RunSetupFailures, AFailedAttemptReleasesItsThreadsAndSlots) {
   // The recordings folder cannot be named: every attempt fails at its last fallible step, after
   // the provider, the replay thread, the effects thread and the stream were made.

@@ -5,6 +5,7 @@
 #include "concurrency/testing/eventually.hpp"
 #include "effects/effect_factory.hpp"
 #include "effects/preset_json.hpp"
+#include "json/quoted.hpp"
 #include "logging/testing/log_capture.hpp"
 #include "setup/setup_task.hpp"
 #include "setup_fixture.hpp"
@@ -95,8 +96,9 @@ struct Scenario {
 };
 
 std::vector<Scenario> scenarios() {
-  const std::string parse_error = "Failed to parse JSON from file: " +
-                                  json::display(effects::parse_profile_v2(kNotAPreset).error());
+  const std::string parse_error =
+      "Failed to parse JSON from file: " +
+      json::error_excerpt(effects::parse_profile_v2(kNotAPreset).error());
   const Files user_files = with(
       default_files(), {{"settings.json", kUserSettings}, {"Immersive AC GT.json", kUserPreset}});
   return {

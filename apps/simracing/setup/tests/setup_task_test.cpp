@@ -80,6 +80,27 @@ TEST_F(SetupTask, RemovesWhatKilledSavesLeftAtStart) {
   }
 }
 
+// A folder that cannot be looked into is passed over with a warning, and set-up goes on; one that
+// is not there yet is passed over silently.
+TEST_F(SetupTask, WarnsOfAFolderItCannotLookIntoForWhatKilledSavesLeft) {
+  const fs::path loop = config() / "migrated";
+  fs::create_directories(config());
+  fs::create_symlink(loop.filename(), loop);
+  logging::testing::LogCapture log("app_lib::paths");
+  {
+    BackgroundTasks tasks = setup_hook(std::make_shared<const SetupContext>(context_));
+    ASSERT_TRUE(eventually([&] { return app_state().setup; }));
+  }
+  std::vector<std::string> warnings;
+  for (const auto& logged : log.lines()) {
+    if (logged.level == spdlog::level::warn) warnings.push_back(logged.text);
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0],
+            "Cannot look for files left by saves that did not end in " + loop.string() + ": " +
+                std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+}
+
 TEST_F(SetupTask, StopsPromptlyWhileRetrying) {
   host_->set_devices({});
   auto tasks =

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/error.hpp"
+
 namespace json {
 
 // Appends `value` as a JSON string: `\"`, `\\`, `\b`, `\f`, `\n`, `\r`, `\t`, and `\u00XX` for the
@@ -24,6 +26,11 @@ std::string debug_quoted(std::string_view value);
 // quotes, so that it can never add a line, cut to at most `max_bytes` bytes (never inside an
 // escape or a UTF-8 character) and then followed by "... (<length of value> bytes)".
 std::string debug_excerpt(std::string_view value, std::size_t max_bytes = 200);
+
+// Why a text from outside did not read, for a log line or an answer: display(error) with its
+// message as a debug_excerpt, since the message may quote the text read (a string value of the
+// wrong type, the token a syntax error stopped at).
+std::string error_excerpt(const ReadError& error);
 
 // The bound of an excerpt of a path or a file name: the longest path Linux opens (PATH_MAX), so
 // that a path is cut only where escapes lengthen it past that.
