@@ -555,9 +555,10 @@ TEST_F(ReplayTest, CheckPassesOverABoundedRunOfUnusableLinesAndLogsThemAsOneCoun
   }
 }
 
+#ifndef _WIN32
 // While the replay thread is busy, an answer that does not come within its bound is refused as
 // late, and the thread takes the next command once it is free. Here it waits for a recording that
-// has not come yet: the read end of a pipe nothing was written to.
+// has not come yet: the read end of a pipe nothing was written to (a POSIX pipe).
 TEST_F(ReplayTest, AnAnswerNotGivenWithinItsBoundIsRefusedAsLate) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
@@ -579,6 +580,7 @@ TEST_F(ReplayTest, AnAnswerNotGivenWithinItsBoundIsRefusedAsLate) {
   ::close(std::exchange(writer.fd, -1));  // the piped recording ends empty
   EXPECT_TRUE(session_becomes(SessionInfo{Game::AssettoCorsaCompetizione, 0}));
 }
+#endif
 
 // A skipped line reaches the log as an escaped excerpt, and so do the reasons that quote a line:
 // a line of a megabyte with ESC and CR in it can neither flood the log nor forge a line of it.
