@@ -89,7 +89,7 @@ export const RELEASE_AFTER_MS = 1000;
 /**
  * Gives the media player of a video that is no longer shown back: a removed element keeps its
  * player, with the player's threads and buffers, until it is collected, and a page that allocates
- * as little as the tour's is collected seldom (a player every round piled up, about 20 threads and
+ * as little as the tour's is collected seldom (a player every round piled up, about 50 threads and
  * 20 MB a minute).
  */
 function release(video: HTMLVideoElement) {
