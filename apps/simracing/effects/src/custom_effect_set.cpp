@@ -1,5 +1,6 @@
 #include "effects/effect_factory.hpp"
 #include "effects/preset_json.hpp"
+#include "json/quoted.hpp"
 #include "logging/targets.hpp"
 #include "platform/file_name.hpp"
 #include "platform/read_file.hpp"
@@ -19,7 +20,7 @@ std::expected<EffectList, std::string> load_custom_effect_set(
     return std::unexpected("Unable to read content of " + path.string());
   }
   const auto profile = parse_profile_v2(*text);
-  if (!profile) return std::unexpected("Invalid Json: " + json::display(profile.error()));
+  if (!profile) return std::unexpected("Invalid Json: " + json::error_excerpt(profile.error()));
   return build_effects(profile->effect_sets, effect_factories(), gains, sample_rate);
 }
 

@@ -176,6 +176,14 @@ TEST_F(ConfigFolder, LoadCustomEffectSetReadsOnlyPresetsInsideTheFolder) {
   ASSERT_FALSE(legacy);
   EXPECT_TRUE(legacy.error().starts_with("Invalid Json: ")) << legacy.error();
 
+  // The error quotes the value it could not read: escaped and cut, whatever its length.
+  write("config/Long.json",
+        R"({"profileName":"Long","version":"2)" + std::string(100000, 'x') + R"(\n[forged]"})");
+  const auto long_value = load_custom_effect_set(config(), "Long", gains, rate);
+  ASSERT_FALSE(long_value);
+  EXPECT_LT(long_value.error().size(), 400u) << long_value.error();
+  EXPECT_EQ(long_value.error().find('\n'), std::string::npos) << long_value.error();
+
   for (const char* name : {"../outside", "a/b", "C:x", "CON", "x."}) {
     const auto refused = load_custom_effect_set(config(), name, gains, rate);
     ASSERT_FALSE(refused) << name;

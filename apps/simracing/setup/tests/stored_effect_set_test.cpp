@@ -4,6 +4,7 @@
 #include "concurrency/testing/eventually.hpp"
 #include "effects/default_effect_sets.hpp"
 #include "effects/preset_json.hpp"
+#include "json/quoted.hpp"
 #include "logging/testing/log_capture.hpp"
 #include "setup/setup_task.hpp"
 #include "setup_fixture.hpp"
@@ -94,9 +95,9 @@ class StoredEffectSet : public SetupFixture {
         {"no such preset", settings_json("Gone", 100, 77), defaults,
          cannot_apply("Gone", "Unable to read content of " + (config() / "Gone.json").string())},
         {"a preset that does not read", settings_json("Broken", 100, 77), defaults,
-         cannot_apply("Broken",
-                      "Invalid Json: " +
-                          json::display(effects::parse_profile_v2(kTextThatIsNoPreset).error()))},
+         cannot_apply("Broken", "Invalid Json: " +
+                                    json::error_excerpt(
+                                        effects::parse_profile_v2(kTextThatIsNoPreset).error()))},
         {"an empty name", settings_json("", 100, 77), defaults,
          cannot_apply("", "Invalid name: the name is empty")},
         {"a name that leaves the folder", settings_json("../config/Quiet", 100, 77), defaults,
