@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "json/quoted.hpp"
+
 namespace effects {
 namespace {
 
@@ -35,7 +37,7 @@ std::expected<SeatZone, std::string> parse_seat_zone(std::string_view name) {
   for (const SeatZone zone : all_seat_zones) {
     if (zone_name(zone) == name) return zone;
   }
-  return std::unexpected(fmt::format("Invalid Zone Name {}", name));
+  return std::unexpected(fmt::format("Invalid Zone Name {}", json::debug_excerpt(name)));
 }
 
 }  // namespace effects

@@ -62,11 +62,21 @@ TEST(SeatZone, ParseRefusesEverythingButTheExactName) {
   }
 }
 
-TEST(SeatZone, ParseTakesTheWholeTextIncludingEmbeddedNul) {
-  const std::string with_nul("seatFrontLeft\0x", 15);
-  const auto parsed = parse_seat_zone(with_nul);
-  ASSERT_FALSE(parsed.has_value());
-  EXPECT_EQ(parsed.error(), "Invalid Zone Name " + with_nul);
+TEST(SeatZone, ParseTakesTheWholeTextAndQuotesItEscapedAndCut) {
+  struct Row {
+    std::string text;
+    std::string error;
+  };
+  for (const Row& row : {
+           Row{std::string("seatFrontLeft\0x", 15), R"(Invalid Zone Name seatFrontLeft\0x)"},
+           Row{"seatFrontLeft\n[forged]", R"(Invalid Zone Name seatFrontLeft\n[forged])"},
+           Row{std::string(100000, 'z'),
+               "Invalid Zone Name " + std::string(200, 'z') + "... (100000 bytes)"},
+       }) {
+    const auto parsed = parse_seat_zone(row.text);
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_EQ(parsed.error(), row.error);
+  }
 }
 
 TEST(Seat, KindsHaveDisplayNamesAndChannelCounts) {

@@ -37,7 +37,8 @@ std::string_view zone_name(SeatZone zone);
 std::string_view debug_name(SeatZone zone);
 
 // Reads a zone name. Only the exact names of `zone_name` are accepted (case counts, nothing is
-// trimmed); anything else fails with "Invalid Zone Name <text>".
+// trimmed); anything else fails with "Invalid Zone Name <text>", the text escaped and cut (it comes
+// from the page or a preset file).
 std::expected<SeatZone, std::string> parse_seat_zone(std::string_view name);
 
 // The four backrest zones take the backrest gain, the four seat zones the seat gain.
